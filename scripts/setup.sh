@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest
           g++-mingw-w64-i686-posix mingw-w64-i686-dev
-          wine wine32:i386 xvfb xauth x11-utils)
+          wine wine32:i386 fonts-wine xvfb xauth x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -10,4 +10,4 @@
 #define IDB_PROCEED 105
 #define IDB_BAR 106
 
-#define IDC_HAND 201
+#define IDR_HAND 201
