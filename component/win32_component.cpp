@@ -49,17 +49,27 @@ std::wstring unquoted(std::wstring text) {
 bool appPathsProgram(const std::wstring& name, std::wstring& program) {
     const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name;
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) continue;
+        DWORD type = 0;
         DWORD bytes = 0;
-        // REG_EXPAND_SZ comes back expanded.
-        if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, nullptr,
-                         &bytes) != ERROR_SUCCESS)
-            continue;
-        std::vector<wchar_t> value(bytes / sizeof(wchar_t) + 1);
-        bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-        if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, value.data(),
-                         &bytes) != ERROR_SUCCESS)
-            continue;
-        std::wstring text = unquoted(value.data());
+        std::vector<wchar_t> value;
+        LONG read = RegQueryValueExW(opened, nullptr, nullptr, &type, nullptr, &bytes);
+        if (read == ERROR_SUCCESS) {
+            value.resize(bytes / sizeof(wchar_t) + 1);
+            read = RegQueryValueExW(opened, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes);
+        }
+        RegCloseKey(opened);
+        if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
+        value.back() = L'\0';  // a stored text need not end in its NUL
+        std::wstring text = value.data();
+        if (type == REG_EXPAND_SZ) {
+            const DWORD size = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+            std::vector<wchar_t> expanded(size + 1);
+            if (size == 0 || !ExpandEnvironmentStringsW(text.c_str(), expanded.data(), size + 1)) continue;
+            text = expanded.data();
+        }
+        text = unquoted(text);
         if (text.empty()) continue;
         program = text;
         return true;

@@ -38,8 +38,14 @@ HANDLE toHandle(ProfileFiles::Handle file) { return reinterpret_cast<HANDLE>(fil
 class Win32ProfileFiles final : public ProfileFiles {
 public:
     Status checkReplaceable(const std::wstring& path) override {
-        // Opening it for writing with no sharing is the one test that sees both
-        // a read-only file and one another program holds open.
+        // The read-only mark is looked at itself: an account that may write
+        // anyway (an administrator, or root under Wine) would otherwise
+        // replace a profile that its owner protected.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            return fileError(ERROR_ACCESS_DENIED);
+        // Opening it for writing with no sharing sees one that another program
+        // holds open, whatever sharing that program allowed.
         const HANDLE file =
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
