@@ -1,0 +1,264 @@
+// The start-up and the sequence of the three windows, driven as a person
+// drives them.
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/driver.h"
+
+namespace e2e {
+namespace {
+
+constexpr wchar_t kCaption[] = L"Registreer Tamvo gratis Internet-toegang";
+
+// Only the three windows of the sequence, in the order they were shown.
+std::vector<std::wstring> formsShown(const ShowWatcher& watcher, DWORD processId) {
+    std::vector<std::wstring> forms;
+    for (const std::wstring& name : watcher.classesShownBy(processId))
+        if (name == kSplashClass || name == kExplainClass || name == kSignupClass) forms.push_back(name);
+    return forms;
+}
+
+TEST(Sequence, SplashThenExplanationThenSignup) {
+    ShowWatcher watcher;
+    Scene scene(L"sequence");
+    DravinProcess dravin = scene.start();
+    ASSERT_TRUE(dravin.started()) << "cannot start " << narrow(dravinExe());
+
+    HWND explain = waitForWindow(dravin.id(), kExplainClass);
+    ASSERT_NE(explain, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return windowsOf(dravin.id(), kSplashClass).empty(); })) << "the splash stays loaded";
+    const WindowState explainState = stateOf(explain);
+    EXPECT_EQ(explainState.caption, kCaption);
+    EXPECT_EQ(explainState.clientSize.cx, 423);
+    EXPECT_EQ(explainState.clientSize.cy, 357);
+    EXPECT_EQ(formsShown(watcher, dravin.id()), (std::vector<std::wstring>{kSplashClass, kExplainClass}));
+
+    clickClient(explain, centreOf(kExplainProceed));
+    HWND signup = waitForWindow(dravin.id(), kSignupClass);
+    ASSERT_NE(signup, nullptr);
+    EXPECT_FALSE(IsWindow(explain)) << "the explanation window is still loaded";
+    EXPECT_TRUE(dravin.running());
+    const WindowState signupState = stateOf(signup);
+    EXPECT_EQ(signupState.caption, kCaption);
+    EXPECT_EQ(signupState.clientSize.cx, 401);
+    EXPECT_EQ(signupState.clientSize.cy, 167);
+    EXPECT_EQ(formsShown(watcher, dravin.id()),
+              (std::vector<std::wstring>{kSplashClass, kExplainClass, kSignupClass}));
+
+    clickClient(signup, centreOf(kSignupCancel));
+    ASSERT_TRUE(dravin.waitForExit());
+    // No window came back on the way out.
+    EXPECT_EQ(formsShown(watcher, dravin.id()).size(), 3u);
+}
+
+// Every road that leaves the program before a zone is sent: nothing written,
+// nothing of the sign-up started.
+struct EndingCase {
+    const char* name;
+    bool onSignup;  // otherwise on the explanation window
+    bool closeBox;  // otherwise the cancel button
+};
+
+class Ending : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(Ending, EndsTheProgramAndLeavesNothing) {
+    const EndingCase& c = GetParam();
+    ShowWatcher watcher;
+    Scene scene(widen(c.name));
+    // Something to find, so that a wrongly run cookie check would act.
+    writeFile(joinPath(scene.cookies, L"AnyUser@tamvo.txt"), "cookie\n");
+    writeFile(joinPath(scene.commonDesktop, L"Tamvo free Internet access.lnk"), "shortcut");
+    DravinProcess dravin = scene.start();
+
+    HWND window = waitForWindow(dravin.id(), kExplainClass);
+    ASSERT_NE(window, nullptr);
+    if (c.onSignup) {
+        window = openSignup(dravin);
+        ASSERT_NE(window, nullptr);
+        // Closing goes the same way with a zone chosen.
+        ASSERT_TRUE(chooseZoneDirectly(window, L"02"));
+    }
+
+    if (c.closeBox) ASSERT_TRUE(clickCloseBox(window)) << "no close box found";
+    else clickClient(window, centreOf(c.onSignup ? kSignupCancel : kExplainCancel));
+
+    ASSERT_TRUE(dravin.waitForExit()) << "the program did not end";
+    EXPECT_FALSE(fileExists(scene.profilePath()));
+    EXPECT_TRUE(filesIn(scene.temp).empty());
+    EXPECT_FALSE(folderExists(scene.record)) << "the wizard was run";
+    EXPECT_TRUE(fileExists(joinPath(scene.commonDesktop, L"Tamvo free Internet access.lnk")));
+    if (!c.onSignup) {
+        for (const std::wstring& shown : watcher.classesShownBy(dravin.id())) EXPECT_NE(shown, kSignupClass);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, Ending,
+                         ::testing::Values(EndingCase{"explain_cancel", false, false},
+                                           EndingCase{"explain_close", false, true},
+                                           EndingCase{"signup_cancel", true, false},
+                                           EndingCase{"signup_close", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A second copy must go without a trace while the first shows any window,
+// and also while the first waits for the wizard with its window hidden.
+enum class FirstStands { explanation, signup, waitingForWizard };
+
+class SecondCopy : public ::testing::TestWithParam<FirstStands> {};
+
+TEST_P(SecondCopy, EndsAtOnceShowingNothing) {
+    const FirstStands stage = GetParam();
+    ShowWatcher watcher;
+    Scene scene(L"second-copy");
+    // The stand-in waits far longer than the test needs; the test ends it.
+    DravinProcess first = scene.start({{L"ISIGNUP_WAIT_MS", L"120000"}});
+
+    HWND window = waitForWindow(first.id(), kExplainClass);
+    ASSERT_NE(window, nullptr);
+    if (stage != FirstStands::explanation) {
+        window = openSignup(first);
+        ASSERT_NE(window, nullptr);
+    }
+    if (stage == FirstStands::waitingForWizard) {
+        ASSERT_TRUE(chooseZoneDirectly(window, L"03"));
+        clickClient(window, centreOf(kSignupProceed));
+        ASSERT_TRUE(waitUntil([&] { return !childProcesses(first.id()).empty() && !IsWindowVisible(window); }))
+            << "the wizard did not start";
+    }
+    const WindowState before = stateOf(window);
+    const std::vector<DWORD> wizardsBefore = childProcesses(first.id());
+    const std::string profileBefore = readFile(scene.profilePath());
+
+    DravinProcess second = scene.start();
+    ASSERT_TRUE(second.started());
+    ASSERT_TRUE(second.waitForExit()) << "the second copy did not end";
+    EXPECT_TRUE(watcher.shownBy(second.id()).empty()) << "the second copy showed a window";
+    EXPECT_TRUE(childProcesses(second.id()).empty());
+
+    // The first goes on as it stood.
+    ASSERT_TRUE(first.running());
+    const WindowState after = stateOf(window);
+    EXPECT_TRUE(after.exists);
+    EXPECT_EQ(after.visible, before.visible);
+    EXPECT_TRUE(EqualRect(&after.clientOnScreen, &before.clientOnScreen));
+    EXPECT_EQ(childProcesses(first.id()), wizardsBefore);
+    EXPECT_EQ(readFile(scene.profilePath()), profileBefore);
+    EXPECT_TRUE(windowsOf(first.id(), kMessageBoxClass, true).empty());
+
+    if (stage == FirstStands::waitingForWizard) {
+        for (DWORD wizard : childProcesses(first.id())) EXPECT_TRUE(endProcess(wizard));
+    } else {
+        clickClient(window, centreOf(stage == FirstStands::explanation ? kExplainCancel : kSignupCancel));
+    }
+    EXPECT_TRUE(first.waitForExit());
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileFirst, SecondCopy,
+                         ::testing::Values(FirstStands::explanation, FirstStands::signup,
+                                           FirstStands::waitingForWizard),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case FirstStands::explanation: return std::string("ShowsExplanation");
+                             case FirstStands::signup: return std::string("ShowsSignup");
+                             default: return std::string("WaitsForWizard");
+                             }
+                         });
+
+TEST(Sequence, DoubleClickOnProceedActsOnce) {
+    ShowWatcher watcher;
+    Scene scene(L"double-click");
+    DravinProcess dravin = scene.start();
+    HWND explain = waitForWindow(dravin.id(), kExplainClass);
+    ASSERT_NE(explain, nullptr);
+
+    doubleClickClient(explain, centreOf(kExplainProceed));
+    HWND signup = waitForWindow(dravin.id(), kSignupClass);
+    ASSERT_NE(signup, nullptr);
+    // Whatever the second press reached, it neither ended the program nor
+    // brought a message box or another window.
+    EXPECT_TRUE(staysFalse([&] {
+        return !dravin.running() || !windowsOf(dravin.id(), kMessageBoxClass, true).empty() ||
+               !IsWindowVisible(signup);
+    }));
+    EXPECT_EQ(formsShown(watcher, dravin.id()),
+              (std::vector<std::wstring>{kSplashClass, kExplainClass, kSignupClass}));
+
+    // On the sign-up window with no zone: one message box, not two.
+    doubleClickClient(signup, centreOf(kSignupProceed));
+    HWND box = waitForMessageBox(dravin.id());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(pressOk(box));
+    EXPECT_TRUE(staysFalse([&] { return !windowsOf(dravin.id(), kMessageBoxClass, true).empty(); }))
+        << "the double click acted twice";
+    EXPECT_TRUE(IsWindowVisible(signup));
+
+    clickClient(signup, centreOf(kSignupCancel));
+    EXPECT_TRUE(dravin.waitForExit());
+}
+
+// Places that are not picture buttons: a click there does nothing. A press on
+// a button released elsewhere is no click either.
+struct Place {
+    const char* what;
+    POINT press;
+    POINT release;
+};
+
+TEST(Sequence, ClicksOutsideThePictureButtonsDoNothing) {
+    Scene scene(L"dead-clicks");
+    DravinProcess dravin = scene.start();
+
+    // The splash stands only while the explanation window loads; a click at its
+    // place lands on it when it is still there and on the explanation's
+    // picture otherwise: neither may do anything.
+    HWND splash = waitForWindow(dravin.id(), kSplashClass, 5000);
+    if (splash) clickClient(splash, centreOf(kSplashImage));
+
+    HWND explain = waitForWindow(dravin.id(), kExplainClass);
+    ASSERT_NE(explain, nullptr);
+    const Place explainPlaces[] = {
+        {"bar, left end", {10, 340}, {10, 340}},
+        {"bar, between the buttons", {210, 340}, {210, 340}},
+        {"bar, right end", {410, 350}, {410, 350}},
+        {"bar, just above proceed", {150, 326}, {150, 326}},
+        {"window picture", {200, 150}, {200, 150}},
+        {"press on proceed, release on the bar", {160, 340}, {20, 340}},
+        {"press on cancel, release on the picture", {250, 340}, {250, 200}},
+    };
+    for (const Place& place : explainPlaces) {
+        SCOPED_TRACE(place.what);
+        pressAt(toScreen(explain, place.press));
+        releaseAt(toScreen(explain, place.release));
+        EXPECT_TRUE(staysFalse([&] { return !dravin.running() || !IsWindowVisible(explain); }, 500));
+    }
+    ASSERT_TRUE(dravin.running());
+
+    clickClient(explain, centreOf(kExplainProceed));
+    HWND signup = waitForWindow(dravin.id(), kSignupClass);
+    ASSERT_NE(signup, nullptr);
+    const Place signupPlaces[] = {
+        {"Label1", {60, 83}, {60, 83}},
+        {"Label2", {100, 110}, {100, 110}},
+        {"bar, left end", {20, 150}, {20, 150}},
+        {"bar, between the buttons", {200, 150}, {200, 150}},
+        {"bar, right end", {380, 160}, {380, 160}},
+        {"banner", {200, 30}, {200, 30}},
+        {"press on proceed, release on the bar", {150, 150}, {20, 150}},
+    };
+    for (const Place& place : signupPlaces) {
+        SCOPED_TRACE(place.what);
+        pressAt(toScreen(signup, place.press));
+        releaseAt(toScreen(signup, place.release));
+        // Proceed with no zone would bring the message box; cancel would end.
+        EXPECT_TRUE(staysFalse(
+            [&] { return !dravin.running() || !windowsOf(dravin.id(), kMessageBoxClass, true).empty(); }, 500));
+    }
+    EXPECT_TRUE(IsWindowVisible(signup));
+    EXPECT_EQ(zoneListText(signup), L"");
+
+    clickClient(signup, centreOf(kSignupCancel));
+    EXPECT_TRUE(dravin.waitForExit());
+    EXPECT_FALSE(fileExists(scene.profilePath()));
+}
+
+}  // namespace
+}  // namespace e2e
