@@ -28,7 +28,9 @@ public:
     virtual Status Exists(bool& exists) = 0;
     virtual Status Delete() = 0;
     // Starts the program at Path with `arguments` as its command-line argument
-    // (quoted as one argument). `directory` is its working folder (empty: ours),
+    // (quoted as one argument). A bare program name is looked up as the shell
+    // does (its App Paths registration, then the folders of PATH), never in
+    // the working folder. `directory` is its working folder (empty: ours),
     // `showCommand` how its first window shows (1: normal), `verb` and `flags`
     // are reserved and passed empty. `result` is 0 when it started; a program
     // that cannot be started at all fails the call.
