@@ -372,8 +372,11 @@ TEST_F(ComponentTest, ProgramThatCannotStartFailsTheRunNamingItAndWhy) {
     const std::wstring notAProgram = temp_ / L"notes.exe";
     writeBytes(notAProgram, "not a program\r\n");
 
-    wchar_t previous[MAX_PATH + 1];
-    GetCurrentDirectoryW(MAX_PATH + 1, previous);
+    struct WorkingFolder {
+        wchar_t previous[MAX_PATH + 1];
+        WorkingFolder() { GetCurrentDirectoryW(MAX_PATH + 1, previous); }
+        ~WorkingFolder() { SetCurrentDirectoryW(previous); }
+    } restore;
     ASSERT_TRUE(SetCurrentDirectoryW(inWorkingFolder.c_str()));
     // A PATH that points at the working folder only relatively must not find it either.
     ScopedEnvironment searchPath(L"PATH", L".;" + environment(L"PATH"));
@@ -403,7 +406,6 @@ TEST_F(ComponentTest, ProgramThatCannotStartFailsTheRunNamingItAndWhy) {
         // Nothing was started, so there is nothing to wait for.
         EXPECT_TRUE(tool_->WaitForExit().ok());
     }
-    SetCurrentDirectoryW(previous);
 }
 
 TEST_F(ComponentTest, WaitForExitReturnsOnlyOnceTheProgramHasEnded) {
