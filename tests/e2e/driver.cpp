@@ -645,19 +645,25 @@ bool chooseZoneByMouse(HWND signup, const std::wstring& zone) {
     GetClientRect(list, &box);
     // The arrow sits at the right end of the box.
     clickAt(toScreen(list, {box.right - 6, box.bottom / 2}));
-    if (!waitUntil([&] { return SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0) != 0; })) return false;
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetComboBoxInfo(list, &info) || !info.hwndList) return false;
-    const LRESULT top = SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0);
-    const LRESULT itemHeight = SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0);
+    // The opened list is a top-level window of the program's own.
+    DWORD processId = 0;
+    GetWindowThreadProcessId(signup, &processId);
+    HWND dropped = nullptr;
+    if (!waitUntil([&] {
+            const std::vector<HWND> lists = windowsOf(processId, L"ComboLBox", true);
+            dropped = lists.empty() ? nullptr : lists.front();
+            return dropped != nullptr;
+        }))
+        return false;
+    const LRESULT top = SendMessageW(dropped, LB_GETTOPINDEX, 0, 0);
+    const LRESULT itemHeight = SendMessageW(dropped, LB_GETITEMHEIGHT, 0, 0);
     if (top == LB_ERR || itemHeight <= 0) return false;
     const int row = index - static_cast<int>(top);
     RECT listBox{};
-    GetClientRect(info.hwndList, &listBox);
+    GetClientRect(dropped, &listBox);
     const int y = row * static_cast<int>(itemHeight) + static_cast<int>(itemHeight) / 2;
     if (row < 0 || y >= listBox.bottom) return false;
-    clickAt(toScreen(info.hwndList, {listBox.right / 2, y}));
+    clickAt(toScreen(dropped, {listBox.right / 2, y}));
     return waitUntil([&] { return zoneListText(signup) == zone && !SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0); });
 }
 

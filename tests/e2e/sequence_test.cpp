@@ -83,6 +83,7 @@ TEST_P(Ending, EndsTheProgramAndLeavesNothing) {
     else clickClient(window, centreOf(c.onSignup ? kSignupCancel : kExplainCancel));
 
     ASSERT_TRUE(dravin.waitForExit()) << "the program did not end";
+    EXPECT_LT(dravin.exitCode(), 0xC0000000u) << "the program crashed";
     EXPECT_FALSE(fileExists(scene.profilePath()));
     EXPECT_TRUE(filesIn(scene.temp).empty());
     EXPECT_FALSE(folderExists(scene.record)) << "the wizard was run";
