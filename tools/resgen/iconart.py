@@ -114,14 +114,14 @@ def _indexed(rows, palette):
 
 def icon_images():
     """The four images in file order: (indices, palette, bits, opaque)."""
-    specs = [
+    images = [
         (16, 4, (0x80, 0x00, 0x80), None),
         (16, 8, (0x80, 0x00, 0x80), None),
         (32, 4, (0xBF, 0x00, 0xBF), (0xBF, 0xBF, 0x00)),
         (32, 8, (0xCC, 0x00, 0xCC), (0xCC, 0xCC, 0x00)),
     ]
     out = []
-    for size, bits, letter, shade in specs:
+    for size, bits, letter, shade in images:
         rows = icon_image(size, letter, shade)
         if bits == 4:
             palette = list(VGA16)
