@@ -3,7 +3,6 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <atomic>
 #include <mutex>
 #include <thread>

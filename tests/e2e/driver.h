@@ -19,8 +19,7 @@
 //   ASSERT_TRUE(dravin.waitForExit());
 //
 // Every wait polls for a state with a generous limit (kPatience) and pumps
-// this thread's messages meanwhile, so that out-of-context event hooks
-// (ShowWatcher) are delivered. A DravinProcess that is still running when it
+// this thread's messages meanwhile. A DravinProcess that is still running when it
 // goes out of scope is killed together with everything it started.
 //
 // The environment: DRAVIN_BUILD names the Windows build tree as a unix path
