@@ -20,6 +20,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "app", "res")
     out = os.path.normpath(out)
+    os.makedirs(out, exist_ok=True)
     for name, draw in pictures.PICTURES.items():
         _write(os.path.join(out, name), fileformats.bmp24_bytes(draw()))
     _write(os.path.join(out, "app.ico"), fileformats.ico_bytes(iconart.icon_images()))
