@@ -10,7 +10,6 @@
 #include <new>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -234,6 +233,8 @@ const Case kCases[] = {
      },
      kFileNotFound, std::nullopt, 2},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class RegistryReaderCases : public ::testing::TestWithParam<Case> {};
 
