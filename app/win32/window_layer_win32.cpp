@@ -387,6 +387,9 @@ LRESULT Win32WindowLayer::handle(Form form, HWND hwnd, UINT message, WPARAM wPar
             return 0;
         }
         break;
+    // The list's box asks for its colours as an edit field does, its dropped
+    // list as a list box: both are the zone list's purple.
+    case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX: {
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, kComboText);
