@@ -26,14 +26,13 @@ export WINEDEBUG=-all
 cleanup() { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
 trap cleanup EXIT
 
-measure() {
+measure='
   set -euo pipefail
   "$1/scripts/wine-prefix.sh" "$WINEPREFIX"
   wine "$2/startup_bench.exe" "$(winepath -w "$2/Dravin.exe")" "$(winepath -w "$2/bench_minimal.exe")" "$3"
-}
-export -f measure
+  wineserver -w'
 if [ -n "${DISPLAY:-}" ]; then
-  measure "$root" "$run" "$runs"
+  bash -c "$measure" _ "$root" "$run" "$runs"
 else
-  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c 'measure "$@"' _ "$root" "$run" "$runs"
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c "$measure" _ "$root" "$run" "$runs"
 fi
