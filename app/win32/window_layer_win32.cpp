@@ -6,7 +6,7 @@
 
 #include "app/res/resource_ids.h"
 #include "app/zones.h"
-#include "app/win32/win32_status.h"
+#include "base/win32_status.h"
 
 namespace dravin::win32 {
 namespace {

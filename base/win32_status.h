@@ -5,10 +5,10 @@
 
 #include "base/status.h"
 
-namespace dravin::win32 {
+namespace dravin {
 
 // Reads GetLastError() at once; `what` says what the program was doing.
 Status lastErrorStatus(std::wstring_view what);
 Status errorStatus(unsigned long code, std::wstring_view what);
 
-}  // namespace dravin::win32
+}  // namespace dravin

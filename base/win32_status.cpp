@@ -1,10 +1,10 @@
-#include "app/win32/win32_status.h"
+#include "base/win32_status.h"
 
 #include <windows.h>
 
 #include <string>
 
-namespace dravin::win32 {
+namespace dravin {
 
 Status errorStatus(unsigned long code, std::wstring_view what) {
     if (code == 0) code = ERROR_GEN_FAILURE;  // a failure must never read as success
@@ -21,4 +21,4 @@ Status errorStatus(unsigned long code, std::wstring_view what) {
 
 Status lastErrorStatus(std::wstring_view what) { return errorStatus(GetLastError(), what); }
 
-}  // namespace dravin::win32
+}  // namespace dravin
