@@ -7,31 +7,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "registry/registry_reader.h"
-
-namespace dravin {
-static void PrintTo(const RegistryValue& v, std::ostream* os) {
-    if (v.isEmpty()) {
-        *os << "empty";
-    } else if (v.isNumber()) {
-        *os << "number " << v.number();
-    } else {
-        *os << "text(" << v.text().size() << ") \"";
-        for (wchar_t c : v.text()) {
-            if (c >= 0x20 && c < 0x7F)
-                *os << static_cast<char>(c);
-            else
-                *os << "\\x" << std::hex << static_cast<unsigned>(c) << std::dec;
-        }
-        *os << '"';
-    }
-}
-}  // namespace dravin
+#include "tests/support/registry_print.h"
 
 namespace {
 
