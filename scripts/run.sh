@@ -10,7 +10,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" win
+"$root/scripts/build.sh" win Dravin isignup
 prefix="$root/build/run-prefix"
 [ -f "$prefix/system.reg" ] || "$root/scripts/wine-prefix.sh" "$prefix" "$root/build/win/tools/isignup/isignup.exe"
 WINEPREFIX="$prefix" WINEDEBUG=-all wine "$root/build/win/app/Dravin.exe"

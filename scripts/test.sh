@@ -17,7 +17,7 @@ trap cleanup EXIT
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
   set -euo pipefail
   "$1/scripts/wine-prefix.sh" "$WINEPREFIX" "$1/build/win/tools/isignup/isignup.exe"
-  ctest --test-dir "$1/build/win" --output-on-failure
-  status=$?
+  status=0
+  ctest --test-dir "$1/build/win" --output-on-failure || status=$?
   wineserver -w
   exit $status' _ "$root"
