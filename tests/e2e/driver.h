@@ -34,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/win32_files.h"
+
 namespace e2e {
 
 // How long any wait for the program may take before the test gives up. Meant
@@ -69,24 +71,26 @@ inline constexpr RECT kSignupZoneList = clientBox(284, 72, 73, 24);
 POINT centreOf(const RECT& r);
 
 // ---------------------------------------------------------------------------
-// Paths and files.
+// Paths and files: the helpers the Wine tests share, in this namespace's words.
 
-std::wstring widen(const std::string& utf8);
-std::string narrow(const std::wstring& text);  // UTF-8
+using win32files::buildTree;
+using win32files::fileExists;
+using win32files::filesIn;
+using win32files::folderExists;
+using win32files::joinPath;
+using win32files::makeFolders;
+using win32files::narrow;
+using win32files::removeTree;
+using win32files::setReadOnly;
+using win32files::widen;
 
-// DRAVIN_BUILD as a Windows path ("Z:\..."); empty when it is not set.
-std::wstring buildTree();
 std::wstring dravinExe();  // <build>\app\Dravin.exe
 
-std::wstring joinPath(const std::wstring& folder, const std::wstring& name);
-bool fileExists(const std::wstring& path);
-bool folderExists(const std::wstring& path);
-std::string readFile(const std::wstring& path);  // the bytes; empty when unreadable
-void writeFile(const std::wstring& path, const std::string& bytes);
-void makeFolders(const std::wstring& path);
-void setReadOnly(const std::wstring& path, bool readOnly);
-void removeTree(const std::wstring& path);  // clears read-only marks on the way
-std::vector<std::wstring> filesIn(const std::wstring& folder);  // names, sorted
+// The bytes, read beside the running program; empty when unreadable.
+inline std::string readFile(const std::wstring& path) {
+    return win32files::readBytes(path, win32files::Sharing::anyone).value_or(std::string{});
+}
+inline void writeFile(const std::wstring& path, const std::string& bytes) { win32files::writeBytes(path, bytes); }
 
 // ---------------------------------------------------------------------------
 // The registry.

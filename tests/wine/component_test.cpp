@@ -17,81 +17,20 @@
 #include <vector>
 
 #include "component/component.h"
+#include "tests/support/win32_files.h"
 
 namespace dravin {
 namespace {
 
-std::wstring widen(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(size, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
-    return text;
-}
-
-std::string narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
-}
-
-std::optional<std::string> readBytes(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
-
-void writeBytes(const std::wstring& path, const std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << narrow(path);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::wstring environment(const wchar_t* name) {
-    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0) return {};
-    std::wstring value(size, L'\0');
-    value.resize(GetEnvironmentVariableW(name, value.data(), size));
-    return value;
-}
+using win32files::environmentValue;
+using win32files::narrow;
+using win32files::readBytes;
+using win32files::removeTree;
+using win32files::widen;
+using win32files::writeBytes;
 
 // The stand-in as built, named the Windows way.
-std::wstring standInPath() {
-    std::wstring build = environment(L"DRAVIN_BUILD");
-    for (wchar_t& c : build)
-        if (c == L'/') c = L'\\';
-    return L"Z:" + build + L"\\tools\\isignup\\isignup.exe";
-}
-
-void removeTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(path);
-            } else {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
+std::wstring standInPath() { return win32files::joinPath(win32files::buildTree(), L"tools\\isignup\\isignup.exe"); }
 
 // A fresh folder under the temporary folder, with a blank in its name so that
 // every path built in it needs quoting on a command line.
@@ -127,7 +66,7 @@ class ScopedEnvironment {
 public:
     ScopedEnvironment(std::wstring name, const std::wstring& value) : name_(std::move(name)) {
         const DWORD size = GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
-        if (size > 0) old_ = environment(name_.c_str());
+        if (size > 0) old_ = environmentValue(name_.c_str());
         SetEnvironmentVariableW(name_.c_str(), value.c_str());
     }
     ~ScopedEnvironment() { SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr); }
@@ -191,7 +130,7 @@ std::wstring copyStandIn(const std::wstring& folder, const std::wstring& name) {
 class ComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(environment(L"DRAVIN_BUILD").empty()) << "DRAVIN_BUILD names the build tree";
+        ASSERT_FALSE(environmentValue(L"DRAVIN_BUILD").empty()) << "DRAVIN_BUILD names the build tree";
         ASSERT_NE(GetFileAttributesW(standInPath().c_str()), INVALID_FILE_ATTRIBUTES) << narrow(standInPath());
         component_ = makeWin32Component();
         ASSERT_TRUE(component_->createFileTool(tool_).ok());
@@ -242,13 +181,13 @@ TEST_F(ComponentTest, UserNameIsTheSignedInUser) {
     std::wstring name;
     ASSERT_TRUE(info->UserName(name).ok());
     EXPECT_FALSE(name.empty());
-    EXPECT_EQ(name, environment(L"USERNAME"));
+    EXPECT_EQ(name, environmentValue(L"USERNAME"));
 }
 
 TEST_F(ComponentTest, ExistsSeesOnlyFilesAndDeleteRemovesThem) {
     // The French shortcut name reaches the file system as one character.
     const std::wstring file = temp_ / L"Tamvo acc\u00e8s Internet gratuit.lnk";
-    writeBytes(file, "link");
+    ASSERT_TRUE(writeBytes(file, "link")) << narrow(file);
     const std::wstring folder = temp_.folder(L"a folder.lnk");
 
     struct Case {
@@ -279,7 +218,7 @@ TEST_F(ComponentTest, ExistsSeesOnlyFilesAndDeleteRemovesThem) {
 
 TEST_F(ComponentTest, DeleteOfAReadOnlyFileFailsWithTheSystemsReason) {
     const std::wstring file = temp_ / L"kept.lnk";
-    writeBytes(file, "link");
+    ASSERT_TRUE(writeBytes(file, "link")) << narrow(file);
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
     ASSERT_TRUE(tool_->Path(file).ok());
     const Status status = tool_->Delete();
@@ -307,7 +246,7 @@ TEST_F(ComponentTest, RunFindsTheProgramLikeTheShell) {
     // A path with a folder is used as given.
     EXPECT_EQ(ranProgram(byFolder), byFolder);
 
-    const std::wstring path = environment(L"PATH");
+    const std::wstring path = environmentValue(L"PATH");
     ScopedEnvironment searchPath(L"PATH", L".;;" + path + L";" + temp_ / L"on path");
     EXPECT_EQ(ranProgram(name), byPath);
     {
@@ -355,7 +294,7 @@ TEST_F(ComponentTest, RunHandsTheArgumentOverAsOneArgument) {
 TEST_F(ComponentTest, TheStartedProgramReadsTheProfileItWasGiven) {
     const std::wstring profile = temp_.folder(L"Local Settings") + L"\\tamvoreg.isp";
     const std::string bytes = "[Phone]\r\nPhone_Number = 1234567\r\n";
-    writeBytes(profile, bytes);
+    ASSERT_TRUE(writeBytes(profile, bytes)) << narrow(profile);
     const std::wstring record = temp_.folder(L"record");
     ScopedEnvironment instruction(L"ISIGNUP_RECORD", record);
     ASSERT_TRUE(tool_->Path(standInPath()).ok());
@@ -370,7 +309,7 @@ TEST_F(ComponentTest, ProgramThatCannotStartFailsTheRunNamingItAndWhy) {
     const std::wstring inWorkingFolder = temp_.folder(L"working");
     copyStandIn(inWorkingFolder, name);
     const std::wstring notAProgram = temp_ / L"notes.exe";
-    writeBytes(notAProgram, "not a program\r\n");
+    ASSERT_TRUE(writeBytes(notAProgram, "not a program\r\n")) << narrow(notAProgram);
 
     struct WorkingFolder {
         wchar_t previous[MAX_PATH + 1];
@@ -379,7 +318,7 @@ TEST_F(ComponentTest, ProgramThatCannotStartFailsTheRunNamingItAndWhy) {
     } restore;
     ASSERT_TRUE(SetCurrentDirectoryW(inWorkingFolder.c_str()));
     // A PATH that points at the working folder only relatively must not find it either.
-    ScopedEnvironment searchPath(L"PATH", L".;" + environment(L"PATH"));
+    ScopedEnvironment searchPath(L"PATH", L".;" + environmentValue(L"PATH"));
 
     struct Case {
         std::wstring program;

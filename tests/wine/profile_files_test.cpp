@@ -13,41 +13,14 @@
 #include "app/profile.h"
 #include "app/run_time_error.h"
 #include "app/win32/profile_files.h"
+#include "tests/support/win32_files.h"
 
 namespace dravin {
 namespace {
 
-std::optional<std::string> readBytes(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
-
-void writeBytes(const std::wstring& path, const std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::vector<std::wstring> filesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-}
+using win32files::filesIn;
+using win32files::readBytes;
+using win32files::writeBytes;
 
 class ProfileFilesTest : public ::testing::Test {
 protected:
@@ -61,14 +34,7 @@ protected:
     }
     void TearDown() override { cleanUp(); }
 
-    void cleanUp() {
-        for (const std::wstring& name : filesIn(folder_)) {
-            const std::wstring file = folder_ + L"\\" + name;
-            SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(file.c_str());
-        }
-        RemoveDirectoryW(folder_.c_str());
-    }
+    void cleanUp() { win32files::removeTree(folder_); }
 
     // The number the person would see, or 0 when the profile was written.
     std::int32_t write(const std::wstring& path) {
@@ -103,8 +69,12 @@ TEST_F(ProfileFilesTest, TheProfileIsWrittenWholeWhateverStoodThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.former) writeBytes(path_, *c.former);
-        if (c.leftOver) writeBytes(path_ + L".new", *c.leftOver);
+        if (c.former) {
+            ASSERT_TRUE(writeBytes(path_, *c.former));
+        }
+        if (c.leftOver) {
+            ASSERT_TRUE(writeBytes(path_ + L".new", *c.leftOver));
+        }
 
         // Two backslashes before the name: still the same file.
         const std::wstring path = c.folderEndsInBackslash ? folder_ + L"\\" + std::wstring(kProfileName) : path_;
@@ -125,7 +95,7 @@ TEST_F(ProfileFilesTest, AProfileThatCannotBeReplacedStaysAsItWas) {
     const std::string former = "[Entry]\r\nEntry_Name = earlier\r\n";
 
     // Read-only: access denied.
-    writeBytes(path_, former);
+    ASSERT_TRUE(writeBytes(path_, former));
     ASSERT_TRUE(SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(write(path_), 75);
     EXPECT_EQ(readBytes(path_), former);
