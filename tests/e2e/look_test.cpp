@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,13 @@ void expectCornersMergeWithBar(const Pixels& shown, const RECT& button) {
     for (const Pair& p : pairs)
         EXPECT_EQ(hex(shown.at(p.x, p.y)), hex(shown.at(p.outsideX, p.outsideY)))
             << "edge between button and bar at (" << p.x << "," << p.y << ")";
+}
+
+// The window's own probes, then each picture button's on the bar beneath it.
+void expectBarWithButtons(const Pixels& shown, std::vector<Probe> probes, std::initializer_list<RECT> buttons) {
+    for (const RECT& button : buttons) addButtonProbes(probes, button);
+    expectProbes(shown, probes);
+    for (const RECT& button : buttons) expectCornersMergeWithBar(shown, button);
 }
 
 // The capture once the window has drawn itself: two captures a moment apart
@@ -265,18 +273,7 @@ TEST(LookExplain, FrameAndPixels) {
         {"strip right of the buttons", 360, 340, kLime},
         {"strip above the buttons", 166, 326, kLime},
     };
-    addButtonProbes(probes, kExplainProceed);
-    addButtonProbes(probes, kExplainCancel);
-    expectProbes(shown, probes);
-    expectCornersMergeWithBar(shown, kExplainProceed);
-    expectCornersMergeWithBar(shown, kExplainCancel);
-}
-
-HWND openSignup(DravinProcess& dravin) {
-    HWND explain = waitForWindow(dravin.id(), kExplainClass);
-    if (!explain) return nullptr;
-    clickClient(explain, centreOf(kExplainProceed));
-    return waitForWindow(dravin.id(), kSignupClass);
+    expectBarWithButtons(shown, probes, {kExplainProceed, kExplainCancel});
 }
 
 TEST(LookSignup, FrameAndPixels) {
@@ -308,11 +305,7 @@ TEST(LookSignup, FrameAndPixels) {
         {"strip between the buttons", 200, 150, kLime},
         {"strip right of the buttons", 350, 150, kLime},
     };
-    addButtonProbes(probes, kSignupProceed);
-    addButtonProbes(probes, kSignupCancel);
-    expectProbes(shown, probes);
-    expectCornersMergeWithBar(shown, kSignupProceed);
-    expectCornersMergeWithBar(shown, kSignupCancel);
+    expectBarWithButtons(shown, probes, {kSignupProceed, kSignupCancel});
 
     // The list's box is purple wherever the focus highlight does not lie: a
     // ring inside its sunken edge while it has the focus, the whole field
