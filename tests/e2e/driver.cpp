@@ -654,7 +654,16 @@ MessageBoxInfo readMessageBox(HWND box) {
         info.buttonIds.push_back(GetDlgCtrlID(child));
     }
     HWND icon = GetDlgItem(box, kMessageIconId);
-    info.icon = icon && IsWindowVisible(icon) ? recogniseIcon(icon) : BoxIcon::none;
+    info.icon = BoxIcon::none;
+    if (icon && IsWindowVisible(icon)) {
+        // A box just opened may not have drawn its icon yet: look again for a while.
+        const ULONGLONG until = GetTickCount64() + kPatience;
+        do {
+            info.icon = recogniseIcon(icon);
+            if (info.icon != BoxIcon::unknown) break;
+            Sleep(50);
+        } while (GetTickCount64() < until);
+    }
     return info;
 }
 
