@@ -89,6 +89,14 @@ std::vector<wchar_t> environmentBlock(const std::vector<EnvironmentEntry>& chang
 }  // namespace
 
 DravinProcess DravinProcess::start(const std::vector<EnvironmentEntry>& environment, std::wstring program) {
+    return create(environment, std::move(program), false);
+}
+
+DravinProcess DravinProcess::startHeld(const std::vector<EnvironmentEntry>& environment) {
+    return create(environment, {}, true);
+}
+
+DravinProcess DravinProcess::create(const std::vector<EnvironmentEntry>& environment, std::wstring program, bool held) {
     if (program.empty()) program = dravinExe();
     DravinProcess result;
     result.job_ = CreateJobObjectW(nullptr, nullptr);
@@ -108,8 +116,12 @@ DravinProcess DravinProcess::start(const std::vector<EnvironmentEntry>& environm
                         CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block.data(), folder.c_str(), &startup, &info))
         return result;
     if (result.job_) AssignProcessToJobObject(result.job_, info.hProcess);
-    ResumeThread(info.hThread);
-    CloseHandle(info.hThread);
+    if (held) {
+        result.heldThread_ = info.hThread;
+    } else {
+        ResumeThread(info.hThread);
+        CloseHandle(info.hThread);
+    }
     result.process_ = info.hProcess;
     result.id_ = info.dwProcessId;
     return result;
@@ -117,13 +129,14 @@ DravinProcess DravinProcess::start(const std::vector<EnvironmentEntry>& environm
 
 DravinProcess::DravinProcess(DravinProcess&& other) noexcept
     : process_(std::exchange(other.process_, nullptr)), job_(std::exchange(other.job_, nullptr)),
-      id_(std::exchange(other.id_, 0)) {}
+      heldThread_(std::exchange(other.heldThread_, nullptr)), id_(std::exchange(other.id_, 0)) {}
 
 DravinProcess& DravinProcess::operator=(DravinProcess&& other) noexcept {
     if (this != &other) {
         this->~DravinProcess();
         process_ = std::exchange(other.process_, nullptr);
         job_ = std::exchange(other.job_, nullptr);
+        heldThread_ = std::exchange(other.heldThread_, nullptr);
         id_ = std::exchange(other.id_, 0);
     }
     return *this;
@@ -131,6 +144,7 @@ DravinProcess& DravinProcess::operator=(DravinProcess&& other) noexcept {
 
 DravinProcess::~DravinProcess() {
     kill();
+    if (heldThread_) CloseHandle(heldThread_);
     if (process_) CloseHandle(process_);
     if (job_) CloseHandle(job_);
     process_ = job_ = nullptr;
@@ -206,6 +220,64 @@ DravinProcess Scene::start(std::vector<EnvironmentEntry> extra) const {
     std::vector<EnvironmentEntry> environment = {{L"TMP", temp}, {L"TEMP", temp}, {L"ISIGNUP_RECORD", record}};
     environment.insert(environment.end(), extra.begin(), extra.end());
     return DravinProcess::start(environment);
+}
+
+DravinProcess Scene::startHeld(std::vector<EnvironmentEntry> extra) const {
+    std::vector<EnvironmentEntry> environment = {{L"TMP", temp}, {L"TEMP", temp}, {L"ISIGNUP_RECORD", record}};
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return DravinProcess::startHeld(environment);
+}
+
+SteppedProgram::SteppedProgram(DravinProcess& dravin) : dravin_(dravin) {
+    freeze();
+    // The held start's own suspension is no longer needed: freeze() holds it now.
+    if (dravin_.heldThread_) {
+        ResumeThread(dravin_.heldThread_);
+        CloseHandle(std::exchange(dravin_.heldThread_, nullptr));
+    }
+}
+
+SteppedProgram::~SteppedProgram() { thaw(); }
+
+void SteppedProgram::freeze() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != dravin_.id()) continue;
+        if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
+            SuspendThread(thread);
+            threads_.push_back(thread);
+        }
+    }
+    CloseHandle(snapshot);
+}
+
+void SteppedProgram::thaw() {
+    for (HANDLE thread : threads_) {
+        ResumeThread(thread);
+        CloseHandle(thread);
+    }
+    threads_.clear();
+}
+
+void SteppedProgram::step(int microseconds) {
+    thaw();
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    do QueryPerformanceCounter(&now);
+    while ((now.QuadPart - start.QuadPart) * 1000000 < frequency.QuadPart * microseconds);
+    freeze();
+}
+
+bool SteppedProgram::stepUntil(const std::function<bool()>& done, DWORD ms, int microseconds) {
+    const ULONGLONG deadline = GetTickCount64() + ms;
+    while (!done()) {
+        if (!dravin_.running() || GetTickCount64() > deadline) return false;
+        step(microseconds);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -128,6 +128,8 @@ public:
     // Starts `program` (Dravin.exe unless given) with this process's
     // environment, changed by `environment`, in a job that ends with it.
     static DravinProcess start(const std::vector<EnvironmentEntry>& environment, std::wstring program = {});
+    // As start, but the program does not run until a SteppedProgram lets it.
+    static DravinProcess startHeld(const std::vector<EnvironmentEntry>& environment);
 
     DravinProcess() = default;
     DravinProcess(DravinProcess&& other) noexcept;
@@ -143,9 +145,38 @@ public:
     void kill();
 
 private:
+    friend class SteppedProgram;
+    static DravinProcess create(const std::vector<EnvironmentEntry>& environment, std::wstring program, bool held);
+
     HANDLE process_ = nullptr;
     HANDLE job_ = nullptr;
+    HANDLE heldThread_ = nullptr;  // the first thread, while a held start keeps it still
     DWORD id_ = 0;
+};
+
+// Keeps every thread of a program still and lets it run in short steps, so
+// that a window which stands only for milliseconds (the splash) is seen for
+// certain: each check runs while the program stands still.
+class SteppedProgram {
+public:
+    // `dravin` comes from DravinProcess::startHeld (or Scene::startHeld).
+    explicit SteppedProgram(DravinProcess& dravin);
+    ~SteppedProgram();  // lets the program run on
+    SteppedProgram(const SteppedProgram&) = delete;
+    SteppedProgram& operator=(const SteppedProgram&) = delete;
+
+    // Lets the program run for about `microseconds`, then stops it again.
+    void step(int microseconds);
+    // Steps until `done` holds, checked while the program stands still; false
+    // when the program ended or `ms` passed first.
+    bool stepUntil(const std::function<bool()>& done, DWORD ms = kPatience, int microseconds = 300);
+
+private:
+    void freeze();
+    void thaw();
+
+    DravinProcess& dravin_;
+    std::vector<HANDLE> threads_;
 };
 
 // Processes started by `parentId` that still run (the wizard stand-in).
@@ -171,6 +202,7 @@ struct Scene {
 
     // TMP/TEMP at `temp`, the stand-in told to record into `record`, plus `extra`.
     DravinProcess start(std::vector<EnvironmentEntry> extra = {}) const;
+    DravinProcess startHeld(std::vector<EnvironmentEntry> extra = {}) const;
 
 private:
     std::vector<std::unique_ptr<RegistryOverride>> overrides_;

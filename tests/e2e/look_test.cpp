@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,111 +140,54 @@ void expectDialogFrame(HWND window) {
     expectCentred(f);
 }
 
-// The splash stands only while the explanation window loads. Its program is
-// let run in short steps, each ended by suspending all its threads, until the
-// splash is on the screen and drawn; it stays there, frozen, for the probes.
-class FrozenProgram {
-public:
-    explicit FrozenProgram(DWORD processId) : processId_(processId) {}
-    ~FrozenProgram() { thaw(); }
-    FrozenProgram(const FrozenProgram&) = delete;
-    FrozenProgram& operator=(const FrozenProgram&) = delete;
-
-    void freeze() {
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-        THREADENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-            if (entry.th32OwnerProcessID != processId_) continue;
-            if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
-                SuspendThread(thread);
-                threads_.push_back(thread);
-            }
-        }
-        CloseHandle(snapshot);
-    }
-
-    void thaw() {
-        for (HANDLE thread : threads_) {
-            ResumeThread(thread);
-            CloseHandle(thread);
-        }
-        threads_.clear();
-    }
-
-    // Lets the program run for about `microseconds`, then freezes it again.
-    void step(int microseconds) {
-        thaw();
-        LARGE_INTEGER frequency, start, now;
-        QueryPerformanceFrequency(&frequency);
-        QueryPerformanceCounter(&start);
-        do QueryPerformanceCounter(&now);
-        while ((now.QuadPart - start.QuadPart) * 1000000 < frequency.QuadPart * microseconds);
-        freeze();
-    }
-
-private:
-    DWORD processId_;
-    std::vector<HANDLE> threads_;
-};
-
 HWND visibleSplashOf(DWORD processId) {
     for (HWND window : windowsOf(processId, kSplashClass, true)) return window;
     return nullptr;
 }
 
+// The splash stands only while the explanation window loads: the program is
+// let run in short steps until the splash is on the screen and drawn, and it
+// stays there, still, for the probes.
 TEST(LookSplash, FrameAndPicture) {
-    bool probed = false;
-    // Catching the splash is a matter of timing: a run that misses it is
-    // started again.
-    for (int attempt = 0; attempt < 8 && !probed; ++attempt) {
-        DravinProcess dravin = DravinProcess::start({});
-        ASSERT_TRUE(dravin.started()) << "cannot start " << narrow(dravinExe());
-        const ULONGLONG deadline = GetTickCount64() + kPatience;
-        HWND splash = nullptr;
-        while (!(splash = visibleSplashOf(dravin.id())) && dravin.running() &&
-               windowsOf(dravin.id(), kExplainClass, true).empty() && GetTickCount64() < deadline)
-            SwitchToThread();
-        if (!splash) continue;
+    DravinProcess dravin = DravinProcess::startHeld({});
+    ASSERT_TRUE(dravin.started()) << "cannot start " << narrow(dravinExe());
+    SteppedProgram stepped(dravin);
+    HWND splash = nullptr;
+    Pixels shown;
+    // A window not drawn yet shows black under Wine's X11 driver.
+    ASSERT_TRUE(stepped.stepUntil([&] {
+        if (!windowsOf(dravin.id(), kExplainClass, true).empty()) return true;
+        splash = visibleSplashOf(dravin.id());
+        if (!splash) return false;
+        shown = captureClient(splash);
+        return shown.width > 0 && shown.at(0, 0) != 0;
+    })) << "the program ended or stalled before its explanation window";
+    ASSERT_NE(splash, nullptr) << "the splash was never seen";
+    ASSERT_TRUE(IsWindowVisible(splash)) << "the splash went before it was drawn";
 
-        FrozenProgram frozen(dravin.id());
-        frozen.freeze();
-        // A window not drawn yet shows black under Wine's X11 driver.
-        Pixels shown;
-        for (int steps = 0; steps < 2000; ++steps) {
-            if (!IsWindowVisible(splash)) break;
-            shown = captureClient(splash);
-            if (shown.width > 0 && shown.at(0, 0) != 0) break;
-            frozen.step(200);
-        }
-        if (!IsWindowVisible(splash) || shown.width == 0 || shown.at(0, 0) == 0) continue;
-        probed = true;
+    EXPECT_EQ(shown.width, 350);
+    EXPECT_EQ(shown.height, 183);
+    expectProbes(shown, {
+                            {"top-left corner", 0, 0, kWhite},
+                            {"left margin, last column", 31, 90, kWhite},
+                            {"right margin, first column", 322, 90, kWhite},
+                            {"right margin, last column", 349, 90, kWhite},
+                            {"top margin, last row", 138, 15, kWhite},
+                            {"bottom margin, first row", 175, 166, kWhite},
+                            {"bottom-right corner", 349, 182, kWhite},
+                            {"logo block, top-left corner", 138, 16, kLogoPurple},
+                            {"left of the logo block", 137, 16, kWhite},
+                            {"logo block, bottom row", 138, 117, kLogoPurple},
+                            {"below the logo block", 138, 118, kWhite},
+                            {"full stop", 309, 105, kDisc},
+                        });
 
-        EXPECT_EQ(shown.width, 350);
-        EXPECT_EQ(shown.height, 183);
-        expectProbes(shown, {
-                                {"top-left corner", 0, 0, kWhite},
-                                {"left margin, last column", 31, 90, kWhite},
-                                {"right margin, first column", 322, 90, kWhite},
-                                {"right margin, last column", 349, 90, kWhite},
-                                {"top margin, last row", 138, 15, kWhite},
-                                {"bottom margin, first row", 175, 166, kWhite},
-                                {"bottom-right corner", 349, 182, kWhite},
-                                {"logo block, top-left corner", 138, 16, kLogoPurple},
-                                {"left of the logo block", 137, 16, kWhite},
-                                {"logo block, bottom row", 138, 117, kLogoPurple},
-                                {"below the logo block", 138, 118, kWhite},
-                                {"full stop", 309, 105, kDisc},
-                            });
-
-        const Frame f = frameOf(splash);
-        EXPECT_NE(f.style & WS_CAPTION, WS_CAPTION) << "a title bar";
-        EXPECT_FALSE(f.style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
-        EXPECT_TRUE(f.exStyle & WS_EX_APPWINDOW) << "no task-bar button";
-        EXPECT_EQ(f.text, L"");
-        expectCentred(f);
-    }
-    EXPECT_TRUE(probed) << "the splash was never caught on the screen, drawn";
+    const Frame f = frameOf(splash);
+    EXPECT_NE(f.style & WS_CAPTION, WS_CAPTION) << "a title bar";
+    EXPECT_FALSE(f.style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_TRUE(f.exStyle & WS_EX_APPWINDOW) << "no task-bar button";
+    EXPECT_EQ(f.text, L"");
+    expectCentred(f);
 }
 
 TEST(LookExplain, FrameAndPixels) {

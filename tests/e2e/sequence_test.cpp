@@ -10,19 +10,43 @@ namespace {
 
 constexpr wchar_t kCaption[] = L"Registreer Tamvo gratis Internet-toegang";
 
-// Only the three windows of the sequence, in the order they were shown.
-std::vector<std::wstring> formsShown(const ShowWatcher& watcher, DWORD processId) {
+// The two dialogs in the order they were shown. The splash stands for
+// milliseconds only, too short for a watcher that looks now and then: the
+// start-up test steps the program to see it.
+std::vector<std::wstring> dialogsShown(const ShowWatcher& watcher, DWORD processId) {
     std::vector<std::wstring> forms;
     for (const std::wstring& name : watcher.classesShownBy(processId))
-        if (name == kSplashClass || name == kExplainClass || name == kSignupClass) forms.push_back(name);
+        if (name == kExplainClass || name == kSignupClass) forms.push_back(name);
     return forms;
+}
+
+// The watcher looks from its own thread: give it time to see what stands.
+bool dialogsShownAre(const ShowWatcher& watcher, DWORD processId, const std::vector<std::wstring>& expected) {
+    return waitUntil([&] { return dialogsShown(watcher, processId) == expected; });
 }
 
 TEST(Sequence, SplashThenExplanationThenSignup) {
     ShowWatcher watcher;
     Scene scene(L"sequence");
-    DravinProcess dravin = scene.start();
+    DravinProcess dravin = scene.startHeld();
     ASSERT_TRUE(dravin.started()) << "cannot start " << narrow(dravinExe());
+
+    // Start-up, looked at while the program stands still between short steps.
+    std::vector<std::wstring> visible;  // the sequence of visible windows
+    bool bothAtOnce = false;
+    {
+        SteppedProgram stepped(dravin);
+        ASSERT_TRUE(stepped.stepUntil([&] {
+            const bool splash = !windowsOf(dravin.id(), kSplashClass, true).empty();
+            const bool explain = !windowsOf(dravin.id(), kExplainClass, true).empty();
+            bothAtOnce = bothAtOnce || (splash && explain);
+            const wchar_t* now = explain ? kExplainClass : splash ? kSplashClass : nullptr;
+            if (now && (visible.empty() || visible.back() != now)) visible.push_back(now);
+            return explain;
+        })) << "the explanation window never came";
+    }
+    EXPECT_EQ(visible, (std::vector<std::wstring>{kSplashClass, kExplainClass}));
+    EXPECT_FALSE(bothAtOnce) << "the splash still stood when the explanation showed";
 
     HWND explain = waitForWindow(dravin.id(), kExplainClass);
     ASSERT_NE(explain, nullptr);
@@ -31,7 +55,6 @@ TEST(Sequence, SplashThenExplanationThenSignup) {
     EXPECT_EQ(explainState.caption, kCaption);
     EXPECT_EQ(explainState.clientSize.cx, 423);
     EXPECT_EQ(explainState.clientSize.cy, 357);
-    EXPECT_EQ(formsShown(watcher, dravin.id()), (std::vector<std::wstring>{kSplashClass, kExplainClass}));
 
     clickClient(explain, centreOf(kExplainProceed));
     HWND signup = waitForWindow(dravin.id(), kSignupClass);
@@ -42,13 +65,14 @@ TEST(Sequence, SplashThenExplanationThenSignup) {
     EXPECT_EQ(signupState.caption, kCaption);
     EXPECT_EQ(signupState.clientSize.cx, 401);
     EXPECT_EQ(signupState.clientSize.cy, 167);
-    EXPECT_EQ(formsShown(watcher, dravin.id()),
-              (std::vector<std::wstring>{kSplashClass, kExplainClass, kSignupClass}));
+    EXPECT_TRUE(dialogsShownAre(watcher, dravin.id(), {kExplainClass, kSignupClass}))
+        << "shown: " << dialogsShown(watcher, dravin.id()).size() << " dialogs";
 
     clickClient(signup, centreOf(kSignupCancel));
     ASSERT_TRUE(dravin.waitForExit());
     // No window came back on the way out.
-    EXPECT_EQ(formsShown(watcher, dravin.id()).size(), 3u);
+    EXPECT_EQ(dialogsShown(watcher, dravin.id()), (std::vector<std::wstring>{kExplainClass, kSignupClass}));
+    for (const std::wstring& shown : watcher.classesShownBy(dravin.id())) EXPECT_NE(shown, L"#32770");
 }
 
 // Every road that leaves the program before a zone is sent: nothing written,
@@ -180,8 +204,7 @@ TEST(Sequence, DoubleClickOnProceedActsOnce) {
         return !dravin.running() || !windowsOf(dravin.id(), kMessageBoxClass, true).empty() ||
                !IsWindowVisible(signup);
     }));
-    EXPECT_EQ(formsShown(watcher, dravin.id()),
-              (std::vector<std::wstring>{kSplashClass, kExplainClass, kSignupClass}));
+    EXPECT_TRUE(dialogsShownAre(watcher, dravin.id(), {kExplainClass, kSignupClass}));
 
     // On the sign-up window with no zone: one message box, not two.
     doubleClickClient(signup, centreOf(kSignupProceed));
