@@ -38,8 +38,8 @@ Status Win32WindowLayer::registerClasses() {
     if (classesRegistered_) return Status::success();
 
     icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-    HICON smallIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    smallIcon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     hand_ = LoadCursorW(instance_, MAKEINTRESOURCEW(IDR_HAND));
 
     WNDCLASSEXW app{};
@@ -59,7 +59,7 @@ Status Win32WindowLayer::registerClasses() {
         wc.cbWndExtra = sizeof(LONG_PTR);
         wc.hInstance = instance_;
         wc.hIcon = layout.dialog ? icon_ : nullptr;
-        wc.hIconSm = layout.dialog ? smallIcon : nullptr;
+        wc.hIconSm = layout.dialog ? smallIcon_ : nullptr;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = layout.className;
         if (!RegisterClassExW(&wc)) return lastErrorStatus(L"Cannot register a window class");
@@ -104,6 +104,11 @@ Status Win32WindowLayer::build(Form form) {
                                 width, height, owner, nullptr, instance_, &params);
     if (!hwnd) return lastErrorStatus(L"Cannot create a window");
     windows_[indexOf(form)].hwnd = hwnd;
+    if (layout.dialog) {
+        // A dialog frame shows no caption icon on Windows unless it is given one.
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    }
 
     if (layout.dialog) {
         // A fixed dialog offers only Move and Close.
@@ -379,7 +384,10 @@ LRESULT Win32WindowLayer::handle(Form form, HWND hwnd, UINT message, WPARAM wPar
         window.pressed = -1;
         return 0;
     case WM_CLOSE:
-        if (events_) events_->closed(form);
+        // Only the person closes a window, and only one they can see: the
+        // sign-up window hidden while the wizard runs must not be closed by a
+        // message from elsewhere, which would end the sign-up before its end.
+        if (events_ && IsWindowVisible(hwnd)) events_->closed(form);
         return 0;
     case WM_SETFOCUS:
         if (window.combo) {

@@ -57,6 +57,7 @@ private:
     HWND application_ = nullptr;  // hidden owner that keeps the dialogs off the task bar
     HCURSOR hand_ = nullptr;
     HICON icon_ = nullptr;
+    HICON smallIcon_ = nullptr;
     HANDLE instanceMutex_ = nullptr;
     bool classesRegistered_ = false;
     std::array<Window, 3> windows_{};

@@ -239,6 +239,9 @@ TEST(SignupRoad, WithCookieRemovesEachShortcutFromOneDesktop) {
 
 TEST(SignupRoad, WindowHiddenWhileTheWizardRunsAndTheProgramEndsAfterIt) {
     Scene scene(L"hidden");
+    // A cookie from before, so that the check after the wizard has work to do.
+    writeFile(joinPath(scene.cookies, L"AnyUser@tamvo.txt"), "cookie\n");
+    writeFile(joinPath(scene.commonDesktop, L"Tamvo free Internet access.lnk"), "shortcut");
     // The stand-in would wait for minutes; the test ends it.
     DravinProcess dravin = scene.start({{L"ISIGNUP_WAIT_MS", L"120000"}});
     HWND signup = openSignup(dravin);
@@ -255,8 +258,21 @@ TEST(SignupRoad, WindowHiddenWhileTheWizardRunsAndTheProgramEndsAfterIt) {
     // Still waiting, with nothing on screen.
     EXPECT_TRUE(staysFalse([&] { return !dravin.running() || !windowsOf(dravin.id(), nullptr, true).empty(); }));
 
+    // Other programs still get their answers meanwhile, and a close sent to
+    // the hidden window does not cut the sign-up short.
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
+                                  SMTO_ABORTIFHUNG, 5000, &answer),
+              0)
+        << "a broadcast went unanswered";
+    EXPECT_NE(SendMessageTimeoutW(signup, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+    EXPECT_TRUE(staysFalse([&] { return !dravin.running() || !IsWindow(signup); }))
+        << "a close from elsewhere ended the waiting program";
+
     ASSERT_TRUE(endProcess(wizards.front()));
     EXPECT_TRUE(dravin.waitForExit()) << "the program did not end after the wizard";
+    EXPECT_FALSE(fileExists(joinPath(scene.commonDesktop, L"Tamvo free Internet access.lnk")))
+        << "the cookie check did not run after the wizard";
 }
 
 }  // namespace
