@@ -93,9 +93,10 @@ void frmDravinnl::searchAndDeleteIcon() {
     for (std::wstring_view name : kShortcutNames) {
         for (const std::optional<std::wstring>& desktop : desktops) {
             if (!desktop) continue;
+            const std::wstring path = *desktop + std::wstring(name);
             FileTool& tool = iconFileTool();
             bool exists = false;
-            must(tool.Path(*desktop + std::wstring(name)));
+            must(tool.Path(path));
             must(tool.Exists(exists));
             if (exists) {
                 must(tool.Delete());
