@@ -228,23 +228,28 @@ DravinProcess Scene::startHeld(std::vector<EnvironmentEntry> extra) const {
     return DravinProcess::startHeld(environment);
 }
 
-SteppedProgram::SteppedProgram(DravinProcess& dravin) : dravin_(dravin) {
+SteppedProgram::SteppedProgram(DravinProcess& dravin)
+    : dravin_(dravin), main_(std::exchange(dravin.heldThread_, nullptr)) {
+    // The first thread is still held from its start, which counts as stopped;
+    // it is never looked for in a snapshot, where a new process may not show it yet.
+    if (main_) held_ = true;
     freeze();
-    // The held start's own suspension is no longer needed: freeze() holds it now.
-    if (dravin_.heldThread_) {
-        ResumeThread(dravin_.heldThread_);
-        CloseHandle(std::exchange(dravin_.heldThread_, nullptr));
-    }
 }
 
-SteppedProgram::~SteppedProgram() { thaw(); }
+SteppedProgram::~SteppedProgram() {
+    thaw();
+    if (main_) CloseHandle(main_);
+}
 
 void SteppedProgram::freeze() {
+    if (main_ && !held_) SuspendThread(main_);
+    held_ = main_ != nullptr;
+    const DWORD mainId = main_ ? GetThreadId(main_) : 0;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != dravin_.id()) continue;
+        if (entry.th32OwnerProcessID != dravin_.id() || entry.th32ThreadID == mainId) continue;
         if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
             SuspendThread(thread);
             threads_.push_back(thread);
@@ -254,6 +259,8 @@ void SteppedProgram::freeze() {
 }
 
 void SteppedProgram::thaw() {
+    if (held_) ResumeThread(main_);
+    held_ = false;
     for (HANDLE thread : threads_) {
         ResumeThread(thread);
         CloseHandle(thread);

@@ -176,6 +176,8 @@ private:
     void thaw();
 
     DravinProcess& dravin_;
+    HANDLE main_;        // the program's first thread
+    bool held_ = false;  // whether main_ is stopped by us
     std::vector<HANDLE> threads_;
 };
 

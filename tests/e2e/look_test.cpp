@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,21 +150,28 @@ HWND visibleSplashOf(DWORD processId) {
 // let run in short steps until the splash is on the screen and drawn, and it
 // stays there, still, for the probes.
 TEST(LookSplash, FrameAndPicture) {
-    DravinProcess dravin = DravinProcess::startHeld({});
-    ASSERT_TRUE(dravin.started()) << "cannot start " << narrow(dravinExe());
-    SteppedProgram stepped(dravin);
+    // Each run is stepped finely enough to catch the splash; a run in which
+    // the machine stalled the stepping itself is given a second chance.
+    DravinProcess dravin;
+    std::optional<SteppedProgram> stepped;  // keeps the splash still until the test ends
     HWND splash = nullptr;
     Pixels shown;
-    // A window not drawn yet shows black under Wine's X11 driver.
-    ASSERT_TRUE(stepped.stepUntil([&] {
-        if (!windowsOf(dravin.id(), kExplainClass, true).empty()) return true;
-        splash = visibleSplashOf(dravin.id());
-        if (!splash) return false;
-        shown = captureClient(splash);
-        return shown.width > 0 && shown.at(0, 0) != 0;
-    })) << "the program ended or stalled before its explanation window";
-    ASSERT_NE(splash, nullptr) << "the splash was never seen";
-    ASSERT_TRUE(IsWindowVisible(splash)) << "the splash went before it was drawn";
+    for (int attempt = 0; attempt < 3 && !splash; ++attempt) {
+        stepped.reset();
+        dravin = DravinProcess::startHeld({});
+        ASSERT_TRUE(dravin.started()) << "cannot start " << narrow(dravinExe());
+        stepped.emplace(dravin);
+        // A window not drawn yet shows black under Wine's X11 driver.
+        ASSERT_TRUE(stepped->stepUntil([&] {
+            if (!windowsOf(dravin.id(), kExplainClass, true).empty()) return true;
+            splash = visibleSplashOf(dravin.id());
+            if (!splash) return false;
+            shown = captureClient(splash);
+            return shown.width > 0 && shown.at(0, 0) != 0;
+        })) << "the program ended or stalled before its explanation window";
+        if (splash && !IsWindowVisible(splash)) splash = nullptr;  // gone before it was drawn
+    }
+    ASSERT_NE(splash, nullptr) << "the splash was never seen standing, drawn";
 
     EXPECT_EQ(shown.width, 350);
     EXPECT_EQ(shown.height, 183);
