@@ -216,16 +216,18 @@ Scene::~Scene() {
     removeTree(root);
 }
 
+std::vector<EnvironmentEntry> Scene::environment(std::vector<EnvironmentEntry> extra) const {
+    std::vector<EnvironmentEntry> entries = {{L"TMP", temp}, {L"TEMP", temp}, {L"ISIGNUP_RECORD", record}};
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
 DravinProcess Scene::start(std::vector<EnvironmentEntry> extra) const {
-    std::vector<EnvironmentEntry> environment = {{L"TMP", temp}, {L"TEMP", temp}, {L"ISIGNUP_RECORD", record}};
-    environment.insert(environment.end(), extra.begin(), extra.end());
-    return DravinProcess::start(environment);
+    return DravinProcess::start(environment(std::move(extra)));
 }
 
 DravinProcess Scene::startHeld(std::vector<EnvironmentEntry> extra) const {
-    std::vector<EnvironmentEntry> environment = {{L"TMP", temp}, {L"TEMP", temp}, {L"ISIGNUP_RECORD", record}};
-    environment.insert(environment.end(), extra.begin(), extra.end());
-    return DravinProcess::startHeld(environment);
+    return DravinProcess::startHeld(environment(std::move(extra)));
 }
 
 SteppedProgram::SteppedProgram(DravinProcess& dravin)

@@ -205,6 +205,9 @@ struct Scene {
     // TMP/TEMP at `temp`, the stand-in told to record into `record`, plus `extra`.
     DravinProcess start(std::vector<EnvironmentEntry> extra = {}) const;
     DravinProcess startHeld(std::vector<EnvironmentEntry> extra = {}) const;
+    // TMP and TEMP at this scene's temporary folder, the stand-in's record
+    // folder, then `extra`.
+    std::vector<EnvironmentEntry> environment(std::vector<EnvironmentEntry> extra) const;
 
 private:
     std::vector<std::unique_ptr<RegistryOverride>> overrides_;
