@@ -13,14 +13,14 @@ namespace dravin::win32 {
 
 enum class ControlKind { picture, pictureButton, label, comboList };
 
-struct FontSpec {
+struct FontStyle {
     int height;  // pixels, as a negative LOGFONT height
     int weight;
 };
 
-inline constexpr FontSpec kFont8 = {-11, FW_NORMAL};        // 8 pt
-inline constexpr FontSpec kFont975 = {-13, FW_NORMAL};      // 9.75 pt
-inline constexpr FontSpec kFont975Bold = {-13, FW_BOLD};    // 9.75 pt bold
+inline constexpr FontStyle kFont8 = {-11, FW_NORMAL};        // 8 pt
+inline constexpr FontStyle kFont975 = {-13, FW_NORMAL};      // 9.75 pt
+inline constexpr FontStyle kFont975Bold = {-13, FW_BOLD};    // 9.75 pt bold
 
 struct ControlLayout {
     ControlKind kind;
@@ -28,7 +28,7 @@ struct ControlLayout {
     int picture = 0;   // bitmap resource for pictures and picture buttons
     Control button = Control::imgProceed;  // what a picture button is
     std::wstring_view text = {};           // label text
-    FontSpec font = kFont8;
+    FontStyle font = kFont8;
     UINT align = DT_LEFT;                  // label alignment
 };
 

@@ -49,7 +49,7 @@ private:
     void paint(Form form, HDC dc);
     int buttonAt(Form form, POINT client) const;
     HBITMAP picture(int id);
-    HFONT font(FontSpec spec);
+    HFONT font(FontStyle style);
     HWND ownerForMessages() const;
 
     HINSTANCE instance_;
