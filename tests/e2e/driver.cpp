@@ -170,14 +170,34 @@ void DravinProcess::kill() {
     if (process_) WaitForSingleObject(process_, kPatience);
 }
 
+namespace {
+
+// When the process started, as a FILETIME count; 0 when it cannot be asked.
+ULONGLONG startTime(DWORD processId) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return 0;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    const BOOL known = GetProcessTimes(process, &created, &exited, &kernel, &user);
+    CloseHandle(process);
+    return known ? (ULONGLONG{created.dwHighDateTime} << 32) | created.dwLowDateTime : 0;
+}
+
+}  // namespace
+
 std::vector<DWORD> childProcesses(DWORD parentId) {
     std::vector<DWORD> children;
+    const ULONGLONG parentStart = startTime(parentId);
+    if (parentStart == 0) return children;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return children;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
+    // Wine hands out a freed process id again at once, so a process whose
+    // parent has long ended (the desktop, a service) can name a newer process
+    // as its parent. Only those started after the parent are its children.
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        if (entry.th32ParentProcessID == parentId && entry.th32ProcessID != parentId)
+        if (entry.th32ParentProcessID == parentId && entry.th32ProcessID != parentId &&
+            startTime(entry.th32ProcessID) >= parentStart)
             children.push_back(entry.th32ProcessID);
     CloseHandle(snapshot);
     return children;

@@ -270,7 +270,11 @@ TEST(SignupRoad, WindowHiddenWhileTheWizardRunsAndTheProgramEndsAfterIt) {
         << "a close from elsewhere ended the waiting program";
 
     ASSERT_TRUE(endProcess(wizards.front()));
-    EXPECT_TRUE(dravin.waitForExit()) << "the program did not end after the wizard";
+    if (!dravin.waitForExit()) {
+        const HWND box = waitForMessageBox(dravin.id(), 0);
+        ADD_FAILURE() << "the program did not end after the wizard"
+                      << (box ? "; it shows: " + narrow(readMessageBox(box).text) : std::string());
+    }
     EXPECT_FALSE(fileExists(joinPath(scene.commonDesktop, L"Tamvo free Internet access.lnk")))
         << "the cookie check did not run after the wizard";
 }
