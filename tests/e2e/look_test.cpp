@@ -342,6 +342,17 @@ HCURSOR shownCursor() {
     return GetCursorInfo(&info) ? info.hCursor : nullptr;
 }
 
+// What a failing pointer check saw, for its message.
+std::string pointerState(HWND window, HCURSOR arrow, HCURSOR hand) {
+    const HCURSOR shown = shownCursor();
+    POINT at{};
+    GetCursorPos(&at);
+    ScreenToClient(window, &at);
+    return std::string("shown ") + (shown == arrow ? "arrow" : shown == hand ? "hand" : shown ? "another" : "none") +
+           " at (" + std::to_string(at.x) + "," + std::to_string(at.y) + "), window " +
+           (GetForegroundWindow() == window ? "in front" : "not in front");
+}
+
 struct PointerCase {
     const char* what;
     int x, y;
@@ -374,13 +385,24 @@ void expectPointers(HWND window, const RECT& button) {
         {"above it, on the bar", button.left + 40, button.top - 1, false},
         {"below it", button.left + 40, button.bottom, false},
     };
+    // Under Wine on Xvfb a move now and then leaves the pointer as it was
+    // until the next move (about one full test run in twenty). So a case is
+    // tried once more, from a pixel beside its start, before it counts as
+    // failed: a pointer that is wrong for a point stays wrong on every try.
     for (const PointerCase& c : cases) {
         SCOPED_TRACE(c.what);
-        moveMouse(toScreen(window, c.hand ? away : middle));
-        ASSERT_TRUE(waitUntil([&] { return shownCursor() == (c.hand ? arrow : hand); }, 3000));
-        moveMouse(toScreen(window, {c.x, c.y}));
-        EXPECT_TRUE(waitUntil([&] { return shownCursor() == (c.hand ? hand : arrow); }, 3000))
-            << (c.hand ? "not the hand over the button" : "not the arrow beside the button");
+        const HCURSOR from = c.hand ? arrow : hand;
+        const HCURSOR expected = c.hand ? hand : arrow;
+        bool shown = false;
+        for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
+            const POINT start = c.hand ? away : middle;
+            moveMouse(toScreen(window, {start.x + attempt, start.y}));
+            if (!waitUntil([&] { return shownCursor() == from; }, 3000)) continue;
+            moveMouse(toScreen(window, {c.x, c.y}));
+            shown = waitUntil([&] { return shownCursor() == expected; }, 3000);
+        }
+        EXPECT_TRUE(shown) << (c.hand ? "not the hand over the button: " : "not the arrow beside the button: ")
+                           << pointerState(window, arrow, hand);
     }
 }
 
