@@ -391,11 +391,11 @@ void expectPointers(HWND window, const RECT& button) {
     // failed: a pointer that is wrong for a point stays wrong on every try.
     for (const PointerCase& c : cases) {
         SCOPED_TRACE(c.what);
+        const POINT start = c.hand ? away : middle;
         const HCURSOR from = c.hand ? arrow : hand;
         const HCURSOR expected = c.hand ? hand : arrow;
         bool shown = false;
         for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
-            const POINT start = c.hand ? away : middle;
             moveMouse(toScreen(window, {start.x + attempt, start.y}));
             if (!waitUntil([&] { return shownCursor() == from; }, 3000)) continue;
             moveMouse(toScreen(window, {c.x, c.y}));
