@@ -12,5 +12,9 @@ fi
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" win Dravin isignup
 prefix="$root/build/run-prefix"
-[ -f "$prefix/system.reg" ] || "$root/scripts/wine-prefix.sh" "$prefix" "$root/build/win/tools/isignup/isignup.exe"
+if [ -f "$prefix/system.reg" ]; then
+  "$root/scripts/wine-fonts.sh" "$prefix"  # a prefix made before may lack some
+else
+  "$root/scripts/wine-prefix.sh" "$prefix" "$root/build/win/tools/isignup/isignup.exe"
+fi
 WINEPREFIX="$prefix" WINEDEBUG=-all wine "$root/build/win/app/Dravin.exe"

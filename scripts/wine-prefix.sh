@@ -11,9 +11,7 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
 wineboot -i >/dev/null 2>&1
-# Wine draws the caption buttons' glyphs with Marlett, which Debian ships
-# beside Wine but which the prefix does not see unless it is among its fonts.
-cp /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+"$(dirname "$0")/wine-fonts.sh" "$prefix"
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 if [ -n "$isignup" ]; then
