@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
+#include <tuple>
 
 #include "app/zones.h"
 
@@ -33,20 +35,29 @@ TEST(ZoneTable, ListOrderIsNumericNotTextual) {
         EXPECT_LT(std::stoi(std::wstring(kZoneList[i - 1])), std::stoi(std::wstring(kZoneList[i])));
 }
 
-TEST(ZoneTable, ZonesStoreTheirGroupsAreaCode) {
+// The whole table, item by item in the list's order: a zone moved to another
+// group, or an item moved in the list, shows here.
+TEST(ZoneTable, EachListedZoneStoresItsGroupsAreaCode) {
     const struct {
         const wchar_t* zone;
         const wchar_t* areaCode;
-    } cases[] = {
-        {L"02", L"02"},   {L"03", L"03"},   {L"04", L"04"},   {L"09", L"09"},   {L"051", L"056"},
-        {L"059", L"056"}, {L"052", L"09"},  {L"013", L"016"}, {L"060", L"071"}, {L"089", L"011"},
-        {L"010", L"081"}, {L"061", L"081"}, {L"063", L"081"}, {L"019", L"04"},  {L"080", L"04"},
-        {L"068", L"065"}, {L"069", L"065"},
+    } expected[] = {
+        {L"02", L"02"},    {L"03", L"03"},    {L"04", L"04"},    {L"09", L"09"},    {L"010", L"081"},
+        {L"011", L"011"},  {L"012", L"011"},  {L"013", L"016"},  {L"014", L"016"},  {L"015", L"016"},
+        {L"016", L"016"},  {L"019", L"04"},   {L"050", L"056"},  {L"051", L"056"},  {L"052", L"09"},
+        {L"053", L"09"},   {L"054", L"09"},   {L"055", L"09"},   {L"056", L"056"},  {L"057", L"056"},
+        {L"058", L"056"},  {L"059", L"056"},  {L"060", L"071"},  {L"061", L"081"},  {L"063", L"081"},
+        {L"064", L"071"},  {L"065", L"065"},  {L"067", L"071"},  {L"068", L"065"},  {L"069", L"065"},
+        {L"071", L"071"},  {L"080", L"04"},   {L"081", L"081"},  {L"082", L"081"},  {L"083", L"081"},
+        {L"084", L"081"},  {L"085", L"04"},   {L"086", L"04"},   {L"087", L"04"},   {L"089", L"011"},
     };
-    for (const auto& c : cases) {
-        const ZoneGroup* group = findZoneGroup(c.zone);
-        ASSERT_NE(group, nullptr) << c.zone;
-        EXPECT_EQ(group->areaCode, c.areaCode) << c.zone;
+    static_assert(std::size(expected) == std::tuple_size_v<decltype(kZoneList)>);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto& e = expected[i];
+        EXPECT_EQ(kZoneList[i], e.zone) << "item " << i + 1;
+        const ZoneGroup* group = findZoneGroup(e.zone);
+        ASSERT_NE(group, nullptr) << e.zone;
+        EXPECT_EQ(group->areaCode, e.areaCode) << e.zone;
     }
 }
 
