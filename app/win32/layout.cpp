@@ -42,4 +42,9 @@ const FormLayout kLayouts[] = {
 
 const FormLayout& layoutOf(Form form) { return kLayouts[static_cast<int>(form)]; }
 
+HFONT createFont(FontStyle style) {
+    return CreateFontW(style.height, 0, 0, 0, style.weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace);
+}
+
 }  // namespace dravin::win32

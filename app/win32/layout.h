@@ -18,6 +18,10 @@ struct FontStyle {
     int weight;
 };
 
+// Every text of the windows is in this face; the labels' boxes are laid out for
+// its widths.
+inline constexpr wchar_t kFontFace[] = L"MS Sans Serif";
+
 inline constexpr FontStyle kFont8 = {-11, FW_NORMAL};        // 8 pt
 inline constexpr FontStyle kFont975 = {-13, FW_NORMAL};      // 9.75 pt
 inline constexpr FontStyle kFont975Bold = {-13, FW_BOLD};    // 9.75 pt bold
@@ -44,6 +48,9 @@ struct FormLayout {
 };
 
 const FormLayout& layoutOf(Form form);
+
+// A new font of the windows' face in the given style; the caller owns it.
+HFONT createFont(FontStyle style);
 
 // The zone list's colours.
 inline constexpr COLORREF kComboBack = RGB(0x50, 0x0B, 0x5E);

@@ -254,8 +254,7 @@ HFONT Win32WindowLayer::font(FontStyle style) {
     const auto key = std::make_pair(style.height, style.weight);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    HFONT f = CreateFontW(style.height, 0, 0, 0, style.weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    HFONT f = createFont(style);
     fonts_[key] = f;
     return f;
 }
