@@ -114,9 +114,10 @@ private:
     std::unique_ptr<SystemInfo> systemInfo_;
 };
 
-// The folder a shell-folder value names: its text less the terminating NUL the
-// registry reader leaves on it. Nothing when the value names no folder: empty,
-// a number, or no text left once the NUL is gone.
+// The folder a shell-folder value names: its text up to its first NUL (the
+// registry reader leaves the terminating one on it, some installers add more).
+// Nothing when the value names no folder: empty, a number, or no text before
+// the first NUL.
 std::optional<std::wstring> folderText(const RegistryValue& value);
 
 // The message box text of a run-time error report, and its title.

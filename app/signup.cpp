@@ -13,7 +13,9 @@ namespace dravin {
 std::optional<std::wstring> folderText(const RegistryValue& value) {
     if (!value.isText()) return std::nullopt;
     std::wstring folder = value.text();
-    if (!folder.empty() && folder.back() == L'\0') folder.pop_back();
+    // Some installers pad the value with several NULs; a path holds none, so
+    // the folder ends at the first.
+    if (const std::size_t nul = folder.find(L'\0'); nul != std::wstring::npos) folder.erase(nul);
     if (folder.empty()) return std::nullopt;
     return folder;
 }

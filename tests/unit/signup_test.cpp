@@ -192,7 +192,7 @@ TEST(CookieCheck, AnEmptyUserNameStillBuildsTheCandidates) {
 }
 
 // A value that names no folder is not searched; a folder text is used as it
-// stands once its terminating NUL is gone.
+// stands up to its first NUL.
 TEST(CookieCheck, FolderValues) {
     const struct {
         const char* name;
@@ -206,6 +206,8 @@ TEST(CookieCheck, FolderValues) {
         {"stored without data", 1, "", nullptr},
         {"stored without its NUL", 1, "C:\\Cookies", L"C:\\Cookies\\anna@tamvo[1].txt"},
         {"ending in a backslash", 1, std::string("C:\\\0", 4), L"C:\\\\anna@tamvo[1].txt"},
+        {"padded with NULs", 1, std::string("C:\\Cookies\0\0\0\0", 14), L"C:\\Cookies\\anna@tamvo[1].txt"},
+        {"only NULs", 1, std::string(4, '\0'), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
