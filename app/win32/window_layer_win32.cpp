@@ -232,8 +232,17 @@ Status Win32WindowLayer::anotherInstanceRunning(bool& running) {
     // copies started together cannot both see themselves as the first.
     if (!instanceMutex_) {
         instanceMutex_ = CreateMutexW(nullptr, FALSE, kInstanceMutex);
-        if (!instanceMutex_) return lastErrorStatus(L"Cannot tell whether the program already runs");
-        running = GetLastError() == ERROR_ALREADY_EXISTS;
+        const DWORD error = GetLastError();
+        if (!instanceMutex_) {
+            // A first copy running elevated or under another account owns a
+            // name this copy may not open: that copy runs all the same.
+            if (error == ERROR_ACCESS_DENIED) {
+                running = true;
+                return Status::success();
+            }
+            return errorStatus(error, L"Cannot tell whether the program already runs");
+        }
+        running = error == ERROR_ALREADY_EXISTS;
         return Status::success();
     }
     running = false;

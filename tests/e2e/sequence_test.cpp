@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/e2e/driver.h"
 
 namespace e2e {
@@ -187,6 +189,49 @@ INSTANTIATE_TEST_SUITE_P(WhileFirst, SecondCopy,
                              default: return std::string("WaitsForWizard");
                              }
                          });
+
+// A first copy running elevated or under another account leaves a name this
+// copy may not open: it goes as silently as any second copy.
+TEST(SecondCopy, EndsAtOnceWhenTheNameCannotBeOpened) {
+    // The name as such a first copy holds it: nobody else may open it.
+    SECURITY_DESCRIPTOR descriptor;
+    ACL nobody;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(InitializeAcl(&nobody, sizeof nobody, ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &nobody, FALSE));
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+    constexpr wchar_t kName[] = L"Local\\Dravin.SingleInstance";
+    struct Held {
+        HANDLE handle = nullptr;
+        ~Held() {
+            if (handle) CloseHandle(handle);
+        }
+    } held;
+    // A copy from an earlier test may still be on its way out, holding the name.
+    ASSERT_TRUE(waitUntil([&] {
+        held.handle = CreateMutexW(&attributes, FALSE, kName);
+        if (held.handle && GetLastError() != ERROR_ALREADY_EXISTS) return true;
+        if (held.handle) CloseHandle(std::exchange(held.handle, nullptr));
+        return false;
+    }));
+    // Where the system let anyone open it, this test would show nothing.
+    const HANDLE opened = CreateMutexW(nullptr, FALSE, kName);
+    const DWORD refusal = GetLastError();
+    if (opened) CloseHandle(opened);
+    ASSERT_EQ(opened, nullptr) << "the system lets anyone open the name";
+    ASSERT_EQ(refusal, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    ShowWatcher watcher;
+    Scene scene(L"name-denied");
+    DravinProcess second = scene.start();
+    ASSERT_TRUE(second.started());
+    if (!second.waitForExit()) {
+        const HWND box = waitForMessageBox(second.id(), 0);
+        FAIL() << "the copy did not end" << (box ? "; it shows: " + narrow(readMessageBox(box).text) : std::string());
+    }
+    EXPECT_EQ(second.exitCode(), 0u);
+    EXPECT_TRUE(watcher.shownBy(second.id()).empty()) << "the copy showed a window";
+}
 
 TEST(Sequence, DoubleClickOnProceedActsOnce) {
     ShowWatcher watcher;
