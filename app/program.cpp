@@ -18,8 +18,14 @@ void Program::report(const RunTimeError& error) {
     end();
 }
 
+// One procedure at a time: a modal box inside a handler (a run-time error, the
+// zone question) dispatches what is queued for our windows, and a click or a
+// close that comes that way would run a second handler inside the first. It is
+// dropped; a window lost meanwhile is seen by the check once the handler ends.
 template <typename F>
 void Program::topLevel(F&& body) {
+    if (procedureRunning_) return;
+    procedureRunning_ = true;
     try {
         body();
     } catch (const RunTimeError& error) {
@@ -27,6 +33,8 @@ void Program::topLevel(F&& body) {
     } catch (const std::bad_alloc&) {
         report(RunTimeError{7, L"Out of memory"});
     }
+    procedureRunning_ = false;
+    endIfIdle();
 }
 
 void Program::start() {
@@ -60,12 +68,10 @@ void Program::click(Form form, Control control) {
             break;
         }
     });
-    endIfIdle();
 }
 
 void Program::closed(Form form) {
     topLevel([&] { must(ui().unload(form)); });
-    endIfIdle();
 }
 
 // Once no handler runs, a program without a loaded window has nothing left to do.

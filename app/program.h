@@ -80,7 +80,8 @@ public:
     explicit Program(Platform platform);
 
     // Runs start-up under the program's top level: a run-time error is shown
-    // and ends the program.
+    // and ends the program. So does every event below; one that comes while a
+    // procedure runs is dropped.
     void start();
 
     void formLoad(Form form) override;
@@ -112,6 +113,7 @@ private:
 
     Platform platform_;
     std::unique_ptr<SystemInfo> systemInfo_;
+    bool procedureRunning_ = false;  // a procedure runs under the top level
 };
 
 // The folder a shell-folder value names: its text up to its first NUL (the

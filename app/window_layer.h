@@ -16,8 +16,10 @@ enum class Control { imgProceed, imgCancel };
 inline constexpr unsigned kMbOkExclamation = 0x30;
 inline constexpr unsigned kMbOkError = 0x10;
 
-// What the window layer tells the program. Each call runs to its end (or to the
-// end of the program) before the next one is made.
+// What the window layer tells the program. A modal box inside a handler lets
+// the layer make a click or close call before that handler has ended; the
+// program drops such a call, so each runs to its end (or to the end of the
+// program) before the next.
 class FormEvents {
 public:
     virtual ~FormEvents() = default;

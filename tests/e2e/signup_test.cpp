@@ -28,6 +28,15 @@ std::vector<std::string> linesOf(const std::string& bytes) {
     return lines;
 }
 
+// Opens the sign-up window, chooses `zone` and clicks proceed; the sign-up
+// window, or null when it did not come or the zone could not be chosen.
+HWND proceedWithZone(const DravinProcess& dravin, const std::wstring& zone) {
+    HWND signup = openSignup(dravin);
+    if (!signup || !chooseZoneDirectly(signup, zone)) return nullptr;
+    clickClient(signup, centreOf(kSignupProceed));
+    return signup;
+}
+
 const std::wstring kEnglish = L"Tamvo free Internet access.lnk";
 const std::wstring kFrench = L"Tamvo acc\u00e8s Internet gratuit.lnk";
 const std::wstring kDutch = L"Tamvo gratis Internettoegang.lnk";
@@ -156,10 +165,8 @@ TEST(Profile, ReadOnlyFormerProfileIsARunTimeErrorWhileTheWindowStands) {
     writeFile(scene.profilePath(), former);
     setReadOnly(scene.profilePath(), true);
     DravinProcess dravin = scene.start();
-    HWND signup = openSignup(dravin);
+    HWND signup = proceedWithZone(dravin, L"02");
     ASSERT_NE(signup, nullptr);
-    ASSERT_TRUE(chooseZoneDirectly(signup, L"02"));
-    clickClient(signup, centreOf(kSignupProceed));
 
     HWND box = waitForMessageBox(dravin.id());
     ASSERT_NE(box, nullptr);
@@ -183,6 +190,37 @@ TEST(Profile, ReadOnlyFormerProfileIsARunTimeErrorWhileTheWindowStands) {
     EXPECT_FALSE(folderExists(scene.record)) << "the wizard was run";
 }
 
+// While the run-time error box stands, its own loop dispatches what is queued
+// for the hidden sign-up window: a press and release on its proceed button
+// must not send the zone a second time.
+TEST(Profile, AClickQueuedWhileTheErrorBoxStandsIsDropped) {
+    Scene scene(L"queued-click");
+    // Registered where there is no program: the wizard cannot be started.
+    RegistryOverride wizard(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\isignup.exe",
+                            L"", joinPath(scene.root, L"missing\\isignup.exe"));
+    DravinProcess dravin = scene.start();
+    HWND signup = proceedWithZone(dravin, L"02");
+    ASSERT_NE(signup, nullptr);
+
+    HWND box = waitForMessageBox(dravin.id());
+    ASSERT_NE(box, nullptr);
+    const std::wstring text = readMessageBox(box).text;
+    ASSERT_NE(text.find(L"isignup.exe cannot be started"), std::wstring::npos) << narrow(text);
+    ASSERT_FALSE(IsWindowVisible(signup));
+    // Written once already; a second sending would write it again.
+    ASSERT_TRUE(DeleteFileW(scene.profilePath().c_str()));
+
+    const POINT proceed = centreOf(kSignupProceed);
+    ASSERT_TRUE(PostMessageW(signup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(proceed.x, proceed.y)));
+    ASSERT_TRUE(PostMessageW(signup, WM_LBUTTONUP, 0, MAKELPARAM(proceed.x, proceed.y)));
+    EXPECT_TRUE(staysFalse([&] { return windowsOf(dravin.id(), kMessageBoxClass, true).size() > 1; }))
+        << "a second box came";
+    EXPECT_FALSE(fileExists(scene.profilePath())) << "the zone was sent again";
+
+    ASSERT_TRUE(pressOk(box));
+    EXPECT_TRUE(dravin.waitForExit());
+}
+
 // The road through the wizard stand-in.
 
 struct Desktops {
@@ -197,10 +235,7 @@ Desktops putShortcuts(const Scene& scene, const Desktops& shortcuts) {
 }
 
 void signUp(DravinProcess& dravin, const std::wstring& zone) {
-    HWND signup = openSignup(dravin);
-    ASSERT_NE(signup, nullptr);
-    ASSERT_TRUE(chooseZoneDirectly(signup, zone));
-    clickClient(signup, centreOf(kSignupProceed));
+    ASSERT_NE(proceedWithZone(dravin, zone), nullptr);
     ASSERT_TRUE(dravin.waitForExit());
     EXPECT_LT(dravin.exitCode(), 0xC0000000u) << "the program crashed";
 }

@@ -225,6 +225,57 @@ TEST(CookieCheck, FolderValues) {
     }
 }
 
+// A box inside a handler dispatches what is queued for the program's windows.
+// What comes that way is dropped: the handler runs as if nothing had come, and
+// a window destroyed meanwhile ends the program only once the handler is over.
+TEST(OneAtATime, EventsWhileABoxStandsAreDropped) {
+    using Event = void (*)(Signup&);
+    const struct {
+        const char* name;
+        bool wizardFails;  // the box is the run-time error; otherwise the zone question
+        Event event;
+        bool windowGone;
+    } cases[] = {
+        {"proceed during the zone question", false,
+         [](Signup& h) { h.program.click(Form::frmDravinnl, Control::imgProceed); }, false},
+        {"cancel during the zone question", false,
+         [](Signup& h) { h.program.click(Form::frmDravinnl, Control::imgCancel); }, false},
+        {"close during the zone question", false, [](Signup& h) { h.program.closed(Form::frmDravinnl); }, false},
+        {"window destroyed during the zone question", false,
+         [](Signup& h) {
+             h.ui.loaded.erase(Form::frmDravinnl);
+             h.ui.visible.erase(Form::frmDravinnl);
+             h.program.closed(Form::frmDravinnl);
+         },
+         true},
+        {"proceed during the run-time error", true,
+         [](Signup& h) { h.program.click(Form::frmDravinnl, Control::imgProceed); }, false},
+    };
+    struct Outcome {
+        Log log;
+        std::size_t boxes;
+        bool ended;
+    };
+    const auto run = [](bool wizardFails, Event event) {
+        Signup h;
+        if (wizardFails)
+            h.failures[L"tool1.Run " + kProfile + L"||1||0"] = Status::failure(53, L"isignup.exe cannot be started");
+        if (event) h.ui.whileBoxShows = [&h, event] { event(h); };
+        const bool ended = h.proceed(wizardFails ? L"02" : L"");
+        return Outcome{h.log, h.ui.boxes.size(), ended};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome alone = run(c.wizardFails, nullptr);
+        const Outcome got = run(c.wizardFails, c.event);
+        Log expected = alone.log;
+        if (c.windowGone) expected.push_back(L"end");
+        EXPECT_EQ(got.log, expected);
+        EXPECT_EQ(got.boxes, 1u);
+        EXPECT_EQ(got.ended, alone.ended || c.windowGone);
+    }
+}
+
 const std::wstring kCommon = L"C:\\Users\\Public\\Desktop";
 const std::wstring kUser = L"C:\\Users\\anna\\Desktop";
 const std::wstring kNames[] = {L"\\Tamvo free Internet access.lnk", L"\\Tamvo acc\u00e8s Internet gratuit.lnk",

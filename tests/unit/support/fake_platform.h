@@ -4,10 +4,12 @@
 // and end the program by throwing ProgramEnded back to the test.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -51,6 +53,9 @@ public:
         unsigned flags;
     };
     std::vector<Box> boxes;
+    // Runs once while the next box stands, as a real box's modal loop
+    // dispatches what is queued for the program's windows.
+    std::function<void()> whileBoxShows;
 
     Status load(Form form) override {
         if (loaded.count(form)) return Status::success();
@@ -86,7 +91,9 @@ public:
     }
     Status messageBox(std::wstring_view text, std::wstring_view title, unsigned flags) override {
         boxes.push_back({std::wstring(text), std::wstring(title), flags});
-        return outcome(log_, failures_, L"messageBox " + std::wstring(title));
+        Status s = outcome(log_, failures_, L"messageBox " + std::wstring(title));
+        if (const std::function<void()> queued = std::exchange(whileBoxShows, nullptr)) queued();
+        return s;
     }
     Status anotherInstanceRunning(bool& running) override {
         Status s = outcome(log_, failures_, L"anotherInstanceRunning");
