@@ -25,7 +25,9 @@ public:
     virtual ~FormEvents() = default;
     virtual void formLoad(Form form) = 0;               // after a window is built, before it can show
     virtual void click(Form form, Control control) = 0;  // a picture button was clicked
-    virtual void closed(Form form) = 0;                  // the person closed the window
+    // The person closed the window, or someone else destroyed it (the layer
+    // has already forgotten it then).
+    virtual void closed(Form form) = 0;
 };
 
 class WindowLayer {

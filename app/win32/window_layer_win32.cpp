@@ -44,7 +44,7 @@ Status Win32WindowLayer::registerClasses() {
 
     WNDCLASSEXW app{};
     app.cbSize = sizeof app;
-    app.lpfnWndProc = DefWindowProcW;
+    app.lpfnWndProc = applicationProc;
     app.hInstance = instance_;
     app.hIcon = icon_;
     app.lpszClassName = kApplicationClass;
@@ -119,8 +119,8 @@ Status Win32WindowLayer::build(Form form) {
     for (const ControlLayout& control : layout.controls) {
         if (control.kind != ControlKind::comboList) continue;
         if (Status s = buildComboList(form, control); !s.ok()) {
+            windows_[indexOf(form)] = {};  // forgotten first, as unload does: not a window lost to someone else
             DestroyWindow(hwnd);
-            windows_[indexOf(form)] = {};
             return s;
         }
     }
@@ -337,6 +337,13 @@ void Win32WindowLayer::paint(Form form, HDC target) {
     DeleteDC(dc);
 }
 
+// Window-closing tools send a close to every top-level window of a process,
+// this hidden one too; destroying it would take the dialogs it owns along.
+LRESULT CALLBACK Win32WindowLayer::applicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) return 0;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 LRESULT CALLBACK Win32WindowLayer::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* params = static_cast<CreateParams*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -397,6 +404,14 @@ LRESULT Win32WindowLayer::handle(Form form, HWND hwnd, UINT message, WPARAM wPar
         // message from elsewhere, which would end the sign-up before its end.
         if (events_ && IsWindowVisible(hwnd)) events_->closed(form);
         return 0;
+    case WM_NCDESTROY:
+        // Unload forgets a window before destroying it; one still held here
+        // was destroyed by someone else and is unloaded all the same.
+        if (window.hwnd == hwnd) {
+            window = {};
+            if (events_) events_->closed(form);
+        }
+        break;
     case WM_SETFOCUS:
         if (window.combo) {
             SetFocus(window.combo);

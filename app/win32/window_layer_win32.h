@@ -40,6 +40,7 @@ private:
         int pressed = -1;  // index of the picture button under a press, -1 for none
     };
 
+    static LRESULT CALLBACK applicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(Form form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

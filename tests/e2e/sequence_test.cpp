@@ -233,6 +233,32 @@ TEST(SecondCopy, EndsAtOnceWhenTheNameCannotBeOpened) {
     EXPECT_TRUE(watcher.shownBy(second.id()).empty()) << "the copy showed a window";
 }
 
+// Tools that close a program send a close to each of its top-level windows,
+// the dialogs' hidden owner among them. That must not leave a program without
+// a window that holds the single-instance name, so that no later start shows.
+TEST(Sequence, ACloseToTheDialogsOwnerLeavesNoProgramWithoutAWindow) {
+    Scene scene(L"owner-close");
+    DravinProcess dravin = scene.start();
+    HWND explain = waitForWindow(dravin.id(), kExplainClass);
+    ASSERT_NE(explain, nullptr);
+    const HWND owner = stateOf(explain).owner;
+    ASSERT_EQ(stateOf(owner).className, L"DravinApplication");
+    ASSERT_TRUE(PostMessageW(owner, WM_CLOSE, 0, 0));
+
+    // Either the window stands and still answers, or the program has ended.
+    if (!dravin.waitForExit(kQuietSpell)) {
+        ASSERT_TRUE(IsWindowVisible(explain)) << "the program runs on without its window";
+        clickClient(explain, centreOf(kExplainCancel));
+        ASSERT_TRUE(dravin.waitForExit());
+    }
+
+    DravinProcess again = scene.start();
+    HWND next = waitForWindow(again.id(), kExplainClass);
+    EXPECT_NE(next, nullptr) << "a new start shows nothing";
+    if (next) clickClient(next, centreOf(kExplainCancel));
+    EXPECT_TRUE(again.waitForExit());
+}
+
 TEST(Sequence, DoubleClickOnProceedActsOnce) {
     ShowWatcher watcher;
     Scene scene(L"double-click");
