@@ -101,6 +101,20 @@ void leaveCookies(const std::wstring& list) {
     }
 }
 
+// What a call that fills a buffer writes, in a buffer of the size it asks for
+// when given none; nothing when it fails. `call(buffer, size)` returns the
+// size it needs, its NUL counted, or what it wrote.
+template <typename Call>
+std::optional<std::wstring> filledBy(Call call) {
+    const DWORD size = call(nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring text(size, L'\0');
+    const DWORD written = call(text.data(), size);
+    if (written == 0 || written > size) return std::nullopt;  // it needs more than it asked for
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+}
+
 std::wstring profileValue(const std::wstring& profile, const wchar_t* section, const wchar_t* key) {
     wchar_t value[512] = {};
     GetPrivateProfileStringW(section, key, L"?", value, 512, profile.c_str());
@@ -112,16 +126,16 @@ std::optional<std::wstring> cookieFolder() {
     if (RegOpenKeyExW(HKEY_CURRENT_USER, std::wstring(dravin::kUserShellFolders).c_str(), 0, KEY_QUERY_VALUE, &key) !=
         ERROR_SUCCESS)
         return std::nullopt;
-    wchar_t value[MAX_PATH + 1] = {};
-    DWORD bytes = sizeof value - sizeof(wchar_t);
     DWORD type = 0;
-    const LONG read = RegQueryValueExW(key, L"Cookies", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
+    DWORD bytes = 0;
+    LONG read = RegQueryValueExW(key, L"Cookies", nullptr, &type, nullptr, &bytes);
+    std::vector<wchar_t> value(bytes / sizeof(wchar_t) + 1, L'\0');  // the last stays the NUL a value may lack
+    if (read == ERROR_SUCCESS)
+        read = RegQueryValueExW(key, L"Cookies", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes);
     RegCloseKey(key);
     if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || value[0] == L'\0') return std::nullopt;
-    if (type == REG_SZ) return std::wstring(value);
-    wchar_t expanded[MAX_PATH + 1] = {};
-    if (!ExpandEnvironmentStringsW(value, expanded, MAX_PATH + 1)) return std::nullopt;
-    return std::wstring(expanded);
+    if (type == REG_SZ) return std::wstring(value.data());
+    return filledBy([&](wchar_t* buffer, DWORD size) { return ExpandEnvironmentStringsW(value.data(), buffer, size); });
 }
 
 int interactive(const std::vector<std::wstring>& arguments) {
@@ -132,9 +146,10 @@ int interactive(const std::vector<std::wstring>& arguments) {
     }
     // GetPrivateProfileStringW reads a relative name from the Windows folder,
     // so the profile is made absolute first.
-    wchar_t full[MAX_PATH + 1] = {};
     const std::wstring profile =
-        GetFullPathNameW(arguments.front().c_str(), MAX_PATH + 1, full, nullptr) ? full : arguments.front();
+        filledBy([&](wchar_t* buffer, DWORD size) {
+            return GetFullPathNameW(arguments.front().c_str(), size, buffer, nullptr);
+        }).value_or(arguments.front());
     if (GetFileAttributesW(profile.c_str()) == INVALID_FILE_ATTRIBUTES) {
         MessageBoxW(nullptr, (L"The profile cannot be found:\n" + profile).c_str(), title, MB_OK | MB_ICONERROR);
         return 1;
