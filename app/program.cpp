@@ -3,13 +3,14 @@
 #include <new>
 
 #include "app/run_time_error.h"
+#include "base/decimal.h"
 
 namespace dravin {
 
 Program::Program(Platform platform) : platform_(platform) {}
 
 std::wstring runTimeErrorText(const RunTimeError& error) {
-    return L"Run-time error '" + std::to_wstring(error.number) + L"':\n\n" + error.text;
+    return L"Run-time error '" + decimalText(error.number) + L"':\n\n" + error.text;
 }
 
 void Program::report(const RunTimeError& error) {

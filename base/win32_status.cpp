@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/decimal.h"
+
 namespace dravin {
 
 Status errorStatus(unsigned long code, std::wstring_view what) {
@@ -12,7 +14,7 @@ Status errorStatus(unsigned long code, std::wstring_view what) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
         0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::wstring reason = length ? std::wstring(message, length) : L"error " + std::to_wstring(code);
+    std::wstring reason = length ? std::wstring(message, length) : L"error " + decimalText(static_cast<std::uint32_t>(code));
     if (message) LocalFree(message);
     while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
         reason.pop_back();

@@ -41,11 +41,11 @@ public:
     std::int32_t RegCloseKey(std::uint32_t hKey) override { return ::RegCloseKey(toHandle(hKey)); }
 };
 
+// Made before the program starts, so no first call has to be guarded.
+constinit Win32Registry registry;
+
 }  // namespace
 
-RegistryFunctions& systemRegistry() {
-    static Win32Registry registry;
-    return registry;
-}
+RegistryFunctions& systemRegistry() { return registry; }
 
 }  // namespace dravin

@@ -6,11 +6,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 tree=$1
 shift
 case "$tree" in
-  host) extra=() ;;
-  win)  extra=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake") ;;
+  host) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  # The Windows tree builds what ships (see CMakeLists.txt).
+  win)  extra=(-DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake") ;;
   *) echo "build.sh: host or win" >&2; exit 2 ;;
 esac
-cmake -S "$root" -B "$root/build/$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
+cmake -S "$root" -B "$root/build/$tree" -G Ninja "${extra[@]}" >/dev/null
 targets=()
 [ $# -eq 0 ] || targets=(--target "$@")
 cmake --build "$root/build/$tree" -j"$(nproc)" "${targets[@]}"

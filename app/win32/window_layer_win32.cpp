@@ -25,11 +25,6 @@ struct CreateParams {
 
 bool inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-HBRUSH comboBrush() {
-    static const HBRUSH brush = CreateSolidBrush(kComboBack);
-    return brush;
-}
-
 }  // namespace
 
 Win32WindowLayer::Win32WindowLayer(HINSTANCE instance) : instance_(instance) {}
@@ -252,20 +247,24 @@ Status Win32WindowLayer::anotherInstanceRunning(bool& running) {
 void Win32WindowLayer::endProgram() { ExitProcess(0); }
 
 HBITMAP Win32WindowLayer::picture(int id) {
-    auto it = pictures_.find(id);
-    if (it != pictures_.end()) return it->second;
+    for (const auto& [known, bitmap] : pictures_)
+        if (known == id) return bitmap;
     auto bitmap = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (bitmap) pictures_[id] = bitmap;
+    if (bitmap) pictures_.emplace_back(id, bitmap);
     return bitmap;
 }
 
 HFONT Win32WindowLayer::font(FontStyle style) {
-    const auto key = std::make_pair(style.height, style.weight);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
+    for (const auto& [known, f] : fonts_)
+        if (known.height == style.height && known.weight == style.weight) return f;
     HFONT f = createFont(style);
-    fonts_[key] = f;
+    if (f) fonts_.emplace_back(style, f);
     return f;
+}
+
+HBRUSH Win32WindowLayer::comboBrush() {
+    if (!comboBrush_) comboBrush_ = CreateSolidBrush(kComboBack);
+    return comboBrush_;
 }
 
 int Win32WindowLayer::buttonAt(Form form, POINT client) const {

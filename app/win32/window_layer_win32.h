@@ -6,7 +6,8 @@
 #include <windows.h>
 
 #include <array>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "app/window_layer.h"
 #include "app/win32/layout.h"
@@ -51,6 +52,7 @@ private:
     int buttonAt(Form form, POINT client) const;
     HBITMAP picture(int id);
     HFONT font(FontStyle style);
+    HBRUSH comboBrush();
     HWND ownerForMessages() const;
 
     HINSTANCE instance_;
@@ -62,8 +64,10 @@ private:
     HANDLE instanceMutex_ = nullptr;
     bool classesRegistered_ = false;
     std::array<Window, 3> windows_{};
-    std::map<int, HBITMAP> pictures_;
-    std::map<std::pair<int, int>, HFONT> fonts_;
+    HBRUSH comboBrush_ = nullptr;
+    // A handful of each, kept for the program's life: looked up in turn.
+    std::vector<std::pair<int, HBITMAP>> pictures_;
+    std::vector<std::pair<FontStyle, HFONT>> fonts_;
 };
 
 }  // namespace dravin::win32
