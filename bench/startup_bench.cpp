@@ -1,21 +1,24 @@
 // Start-up benchmark: how long Dravin.exe takes from process start to its
 // explanation window, and how long its splash stands, against a minimal
-// program that shows one window of the same size. Also what the program holds
-// at each of its windows.
+// program that shows one window of the same size; the size of each Dravin.exe
+// and of its code part; what the program holds at each of its windows.
 //
-//   startup_bench.exe DRAVIN_EXE MINIMAL_EXE [RUNS]
+//   startup_bench.exe RUNS MINIMAL_EXE LABEL DRAVIN_EXE [LABEL DRAVIN_EXE ...]
 //
-// Runs alternate between the two programs so that a slow phase of the machine
-// hits both alike. A window counts as visible once it carries WS_VISIBLE; the
-// windows are found by class, among the top-level windows of the started
-// process, by polling with the performance counter as the clock.
+// Several builds of Dravin.exe (say, before and after a change) are measured
+// in one run. Runs go round all programs in turn so that a slow phase of the
+// machine hits each alike. A window counts as visible once it carries
+// WS_VISIBLE; the windows are found by class, among the top-level windows of
+// the started process, by polling with the performance counter as the clock.
 
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -225,12 +228,47 @@ long long fileSize(const std::wstring& path) {
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// The bytes of the file that hold the resources: the raw size of the section
+// the resource directory lies in. -1 when the file cannot be read as a PE.
+long long resourceBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    std::vector<unsigned char> head(4096);
+    DWORD read = 0;
+    const bool ok = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &read, nullptr) != 0;
+    CloseHandle(file);
+    if (!ok || read < sizeof(IMAGE_DOS_HEADER)) return -1;
+    head.resize(read);
+
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, head.data(), sizeof dos);
+    const auto ntAt = static_cast<std::size_t>(dos.e_lfanew);
+    if (dos.e_magic != IMAGE_DOS_SIGNATURE || ntAt + sizeof(IMAGE_NT_HEADERS32) > head.size()) return -1;
+    IMAGE_NT_HEADERS32 nt;
+    std::memcpy(&nt, head.data() + ntAt, sizeof nt);
+    if (nt.Signature != IMAGE_NT_SIGNATURE) return -1;
+    const DWORD resources = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
+    if (resources == 0) return 0;
+
+    const std::size_t sectionsAt = ntAt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
+    for (std::size_t i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+        const std::size_t at = sectionsAt + i * sizeof(IMAGE_SECTION_HEADER);
+        if (at + sizeof(IMAGE_SECTION_HEADER) > head.size()) return -1;
+        IMAGE_SECTION_HEADER section;
+        std::memcpy(&section, head.data() + at, sizeof section);
+        const DWORD extent = std::max<DWORD>(section.Misc.VirtualSize, section.SizeOfRawData);
+        if (resources >= section.VirtualAddress && resources < section.VirtualAddress + extent)
+            return section.SizeOfRawData;
+    }
+    return -1;
+}
+
 void printTimeRow(const char* what, const Summary& s) {
     if (s.count == 0) {
-        std::printf("  %-34s %9s %9s %9s %5s\n", what, "-", "-", "-", "0");
+        std::printf("  %-40s %9s %9s %9s %5s\n", what, "-", "-", "-", "0");
         return;
     }
-    std::printf("  %-34s %9.1f %9.1f %9.1f %5zu\n", what, s.median, s.low, s.high, s.count);
+    std::printf("  %-40s %9.1f %9.1f %9.1f %5zu\n", what, s.median, s.low, s.high, s.count);
 }
 
 std::string narrow(const std::wstring& text) {
@@ -239,72 +277,119 @@ std::string narrow(const std::wstring& text) {
     return out;
 }
 
+struct Candidate {
+    std::string label;
+    std::wstring exe;
+    std::vector<double> explain, toSplash, splashStands;
+    int failed = 0, splashMissed = 0;
+};
+
+void printHoldingsRow(const std::string& label, const Holdings& h) {
+    char gdi[16] = "n/a", user[16] = "n/a";
+    if (h.countsKnown) {
+        std::snprintf(gdi, sizeof gdi, "%lu", static_cast<unsigned long>(h.gdi));
+        std::snprintf(user, sizeof user, "%lu", static_cast<unsigned long>(h.user));
+    }
+    const std::string where = label.empty() ? narrow(h.where) : label + ": " + narrow(h.where);
+    std::printf("  %-40s %6s %6s %14lu KiB %s\n", where.c_str(), gdi, user,
+                static_cast<unsigned long>(h.peakWorkingSet / 1024), narrow(h.note).c_str());
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_bench DRAVIN_EXE MINIMAL_EXE [RUNS]\n");
+    if (argc < 5 || (argc - 3) % 2 != 0) {
+        std::fprintf(stderr, "usage: startup_bench RUNS MINIMAL_EXE LABEL DRAVIN_EXE [LABEL DRAVIN_EXE ...]\n");
         return 2;
     }
-    const std::wstring dravin = argv[1];
+    const int runs = std::max(1, _wtoi(argv[1]));
     const std::wstring minimal = argv[2];
-    const int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 15;
+    std::vector<Candidate> candidates;
+    for (int i = 3; i + 1 < argc; i += 2) candidates.push_back({narrow(argv[i]), argv[i + 1], {}, {}, {}, 0, 0});
 
     // One run of each first, not counted: it brings the files and Wine's
-    // libraries into memory for both alike.
-    if (!runDravin(dravin) || !runMinimal(minimal)) {
-        std::fprintf(stderr, "startup_bench: a program did not show its window; giving up\n");
+    // libraries into memory for all alike.
+    for (const Candidate& c : candidates)
+        if (!runDravin(c.exe)) {
+            std::fprintf(stderr, "startup_bench: %s did not show its windows; giving up\n", c.label.c_str());
+            return 1;
+        }
+    if (!runMinimal(minimal)) {
+        std::fprintf(stderr, "startup_bench: the minimal program did not show its window; giving up\n");
         return 1;
     }
 
-    std::vector<double> explain, splashStands, toSplash, minimalShown;
-    int failed = 0, splashMissed = 0;
+    std::vector<double> minimalShown;
+    int minimalFailed = 0;
     for (int i = 0; i < runs; ++i) {
-        if (const auto run = runDravin(dravin)) {
-            explain.push_back(run->toExplain);
-            toSplash.push_back(run->toSplash);
-            splashStands.push_back(run->toExplain - run->toSplash);
-            if (std::isnan(run->toSplash)) ++splashMissed;
-        } else {
-            ++failed;
+        for (Candidate& c : candidates) {
+            if (const auto run = runDravin(c.exe)) {
+                c.explain.push_back(run->toExplain);
+                c.toSplash.push_back(run->toSplash);
+                c.splashStands.push_back(run->toExplain - run->toSplash);
+                if (std::isnan(run->toSplash)) ++c.splashMissed;
+            } else {
+                ++c.failed;
+            }
         }
-        if (const auto t = runMinimal(minimal)) minimalShown.push_back(*t); else ++failed;
+        if (const auto t = runMinimal(minimal)) minimalShown.push_back(*t); else ++minimalFailed;
     }
 
-    const std::vector<Holdings> rows = dravinHoldings(dravin);
-    const std::optional<Holdings> minimalRow = minimalHoldings(minimal);
+    std::printf("Start-up under Wine: %d runs of each program in turn, after one uncounted run of each\n\n", runs);
 
-    std::printf("Start-up under Wine: %d runs each, alternating, after one uncounted run each\n\n", runs);
-    std::printf("  %-34s %12s\n", "executable", "size (bytes)");
-    std::printf("  %-34s %12lld\n", "Dravin.exe", fileSize(dravin));
-    std::printf("  %-34s %12lld\n\n", "minimal program", fileSize(minimal));
-
-    const Summary d = summarise(explain), m = summarise(minimalShown);
-    std::printf("  %-34s %9s %9s %9s %5s\n", "time in ms", "median", "min", "max", "runs");
-    printTimeRow("Dravin: start to explanation", d);
-    printTimeRow("minimal: start to its window", m);
-    printTimeRow("Dravin: start to splash", summarise(toSplash));
-    printTimeRow("Dravin: splash standing", summarise(splashStands));
-    if (d.count && m.count) std::printf("  %-34s %9.2f\n", "ratio of medians (Dravin/minimal)", d.median / m.median);
-    if (splashMissed) std::printf("  splash not seen between two polls in %d runs\n", splashMissed);
-    if (failed) std::printf("  %d runs showed no window within %.0f s\n", failed, kTimeoutMs / 1000);
-
-    std::printf("\n  %-34s %6s %6s %18s\n", "at window", "GDI", "USER", "peak working set");
-    auto printRow = [](const Holdings& h) {
-        char gdi[16] = "n/a", user[16] = "n/a";
-        if (h.countsKnown) {
-            std::snprintf(gdi, sizeof gdi, "%lu", static_cast<unsigned long>(h.gdi));
-            std::snprintf(user, sizeof user, "%lu", static_cast<unsigned long>(h.user));
+    // The summary: one column for each Dravin.exe.
+    const Summary m = summarise(minimalShown);
+    std::printf("  %-38s", "");
+    for (const Candidate& c : candidates) std::printf(" %16s", c.label.c_str());
+    std::printf("\n");
+    auto bytesRow = [&](const char* what, auto value) {
+        std::printf("  %-38s", what);
+        for (const Candidate& c : candidates) {
+            const long long v = value(c);
+            if (v < 0) std::printf(" %16s", "?"); else std::printf(" %16lld", v);
         }
-        std::printf("  %-34s %6s %6s %14lu KiB %s\n", narrow(h.where).c_str(), gdi, user,
-                    static_cast<unsigned long>(h.peakWorkingSet / 1024),
-                    narrow(h.note).c_str());
+        std::printf("\n");
     };
-    for (const Holdings& h : rows) printRow(h);
-    if (rows.size() < 3) std::printf("  (Dravin did not reach every window)\n");
-    if (minimalRow) printRow(*minimalRow);
-    bool countsKnown = minimalRow && minimalRow->countsKnown;
-    for (const Holdings& h : rows) countsKnown = countsKnown || h.countsKnown;
+    bytesRow("Dravin.exe (bytes)", [](const Candidate& c) { return fileSize(c.exe); });
+    bytesRow("resources (bytes)", [](const Candidate& c) { return resourceBytes(c.exe); });
+    bytesRow("code part: size less resources (bytes)", [](const Candidate& c) {
+        const long long size = fileSize(c.exe), resources = resourceBytes(c.exe);
+        return size < 0 || resources < 0 ? -1 : size - resources;
+    });
+    std::printf("  %-38s", "start to explanation, median (ms)");
+    for (const Candidate& c : candidates) std::printf(" %16.1f", summarise(c.explain).median);
+    std::printf("\n  %-38s", "ratio of medians to the minimal program");
+    for (const Candidate& c : candidates) std::printf(" %16.2f", summarise(c.explain).median / m.median);
+    std::printf("\n  %-38s %16lld\n\n", "minimal program (bytes)", fileSize(minimal));
+
+    std::printf("  %-40s %9s %9s %9s %5s\n", "time in ms", "median", "min", "max", "runs");
+    for (const Candidate& c : candidates) {
+        printTimeRow((c.label + ": start to explanation").c_str(), summarise(c.explain));
+        printTimeRow((c.label + ": start to splash").c_str(), summarise(c.toSplash));
+        printTimeRow((c.label + ": splash standing").c_str(), summarise(c.splashStands));
+    }
+    printTimeRow("minimal: start to its window", m);
+    for (const Candidate& c : candidates) {
+        if (c.splashMissed)
+            std::printf("  %s: splash not seen between two polls in %d runs\n", c.label.c_str(), c.splashMissed);
+        if (c.failed) std::printf("  %s: %d runs showed no window within %.0f s\n", c.label.c_str(), c.failed, kTimeoutMs / 1000);
+    }
+    if (minimalFailed) std::printf("  minimal: %d runs showed no window within %.0f s\n", minimalFailed, kTimeoutMs / 1000);
+
+    std::printf("\n  %-40s %6s %6s %18s\n", "at window", "GDI", "USER", "peak working set");
+    bool countsKnown = false;
+    for (const Candidate& c : candidates) {
+        const std::vector<Holdings> rows = dravinHoldings(c.exe);
+        for (const Holdings& h : rows) {
+            printHoldingsRow(c.label, h);
+            countsKnown = countsKnown || h.countsKnown;
+        }
+        if (rows.size() < 3) std::printf("  (%s did not reach every window)\n", c.label.c_str());
+    }
+    if (const std::optional<Holdings> row = minimalHoldings(minimal)) {
+        printHoldingsRow("", *row);
+        countsKnown = countsKnown || row->countsKnown;
+    }
     if (!countsKnown) std::printf("  n/a: GetGuiResources gives no counts on this system\n");
     return 0;
 }

@@ -53,8 +53,6 @@ Status Win32WindowLayer::registerClasses() {
         wc.lpfnWndProc = windowProc;
         wc.cbWndExtra = sizeof(LONG_PTR);
         wc.hInstance = instance_;
-        wc.hIcon = layout.dialog ? icon_ : nullptr;
-        wc.hIconSm = layout.dialog ? smallIcon_ : nullptr;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = layout.className;
         if (!RegisterClassExW(&wc)) return lastErrorStatus(L"Cannot register a window class");
@@ -100,7 +98,9 @@ Status Win32WindowLayer::build(Form form) {
     if (!hwnd) return lastErrorStatus(L"Cannot create a window");
     windows_[indexOf(form)].hwnd = hwnd;
     if (layout.dialog) {
-        // A dialog frame shows no caption icon on Windows unless it is given one.
+        // A dialog frame shows no caption icon on Windows unless it is given
+        // one. Given here only, not by the class as well: under Wine every
+        // icon a window gets is converted for the X server once more.
         SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
         SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
     }
@@ -161,7 +161,10 @@ Status Win32WindowLayer::load(Form form) {
 Status Win32WindowLayer::show(Form form) {
     if (Status s = load(form); !s.ok()) return s;
     const Window& window = windows_[indexOf(form)];
-    ShowWindow(window.hwnd, SW_SHOWNORMAL);
+    // The splash takes no input: activating it would take the focus from the
+    // person's window only to hand it on as the splash goes, and under Wine
+    // both hand-overs cost more than the splash itself.
+    ShowWindow(window.hwnd, layoutOf(form).dialog ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
     if (window.combo) SetFocus(window.combo);
     return Status::success();
 }

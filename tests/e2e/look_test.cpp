@@ -139,6 +139,7 @@ void expectDialogFrame(HWND window) {
     ASSERT_NE(f.owner, nullptr) << "unowned, so it gets a task-bar button";
     EXPECT_FALSE(IsWindowVisible(f.owner));
     expectCentred(f);
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window; })) << "the dialog is not the active window";
 }
 
 HWND visibleSplashOf(DWORD processId) {
@@ -196,6 +197,11 @@ TEST(LookSplash, FrameAndPicture) {
     EXPECT_TRUE(f.exStyle & WS_EX_APPWINDOW) << "no task-bar button";
     EXPECT_EQ(f.text, L"");
     expectCentred(f);
+    // Checked without a message, since the program stands still.
+    EXPECT_EQ(GetClassLongPtrW(splash, GCLP_HICON), 0u) << "an icon of its own";
+    EXPECT_EQ(GetClassLongPtrW(splash, GCLP_HICONSM), 0u) << "an icon of its own";
+    // It takes no input, so it leaves the focus where it was.
+    EXPECT_NE(GetForegroundWindow(), splash) << "the splash was made the active window";
 }
 
 TEST(LookExplain, FrameAndPixels) {
