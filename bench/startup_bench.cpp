@@ -291,8 +291,9 @@ void printHoldingsRow(const std::string& label, const Holdings& h) {
         std::snprintf(user, sizeof user, "%lu", static_cast<unsigned long>(h.user));
     }
     const std::string where = label.empty() ? narrow(h.where) : label + ": " + narrow(h.where);
-    std::printf("  %-40s %6s %6s %14lu KiB %s\n", where.c_str(), gdi, user,
-                static_cast<unsigned long>(h.peakWorkingSet / 1024), narrow(h.note).c_str());
+    std::printf("  %-40s %6s %6s %14lu KiB%s%s\n", where.c_str(), gdi, user,
+                static_cast<unsigned long>(h.peakWorkingSet / 1024), h.note.empty() ? "" : " ",
+                narrow(h.note).c_str());
 }
 
 }  // namespace
