@@ -42,6 +42,7 @@ Status Win32WindowLayer::registerClasses() {
     app.lpfnWndProc = applicationProc;
     app.hInstance = instance_;
     app.hIcon = icon_;
+    app.hIconSm = smallIcon_;  // else the system scales a copy down from the large one
     app.lpszClassName = kApplicationClass;
     if (!RegisterClassExW(&app)) return lastErrorStatus(L"Cannot register the application window");
 
@@ -100,9 +101,10 @@ Status Win32WindowLayer::build(Form form) {
     if (layout.dialog) {
         // A dialog frame shows no caption icon on Windows unless it is given
         // one. Given here only, not by the class as well: under Wine every
-        // icon a window gets is converted for the X server once more.
-        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+        // icon a window gets is converted for the X server once more. The
+        // small one first, or one is scaled down from the large in between.
         SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     }
 
     if (layout.dialog) {
