@@ -29,8 +29,26 @@ bool inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p
 
 Win32WindowLayer::Win32WindowLayer(HINSTANCE instance) : instance_(instance) {}
 
-Status Win32WindowLayer::registerClasses() {
-    if (classesRegistered_) return Status::success();
+Status Win32WindowLayer::registerClassOf(Form form) {
+    bool& registered = classRegistered_[indexOf(form)];
+    if (registered) return Status::success();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;  // the second press of a double click must not click again
+    wc.lpfnWndProc = windowProc;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = layoutOf(form).className;
+    if (!RegisterClassExW(&wc)) return lastErrorStatus(L"Cannot register a window class");
+    registered = true;
+    return Status::success();
+}
+
+// Made when the first dialog is built, so that nothing but its own window
+// stands between the start and the splash.
+Status Win32WindowLayer::prepareDialogs() {
+    if (application_) return Status::success();
 
     icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     smallIcon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
@@ -46,29 +64,17 @@ Status Win32WindowLayer::registerClasses() {
     app.lpszClassName = kApplicationClass;
     if (!RegisterClassExW(&app)) return lastErrorStatus(L"Cannot register the application window");
 
-    for (Form form : {Form::frmSplash, Form::frmExplainnl, Form::frmDravinnl}) {
-        const FormLayout& layout = layoutOf(form);
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;  // the second press of a double click must not click again
-        wc.lpfnWndProc = windowProc;
-        wc.cbWndExtra = sizeof(LONG_PTR);
-        wc.hInstance = instance_;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = layout.className;
-        if (!RegisterClassExW(&wc)) return lastErrorStatus(L"Cannot register a window class");
-    }
-
     application_ = CreateWindowExW(0, kApplicationClass, L"Dravin", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                    instance_, nullptr);
     if (!application_) return lastErrorStatus(L"Cannot create the application window");
-    classesRegistered_ = true;
     return Status::success();
 }
 
 Status Win32WindowLayer::build(Form form) {
-    if (Status s = registerClasses(); !s.ok()) return s;
+    if (Status s = registerClassOf(form); !s.ok()) return s;
     const FormLayout& layout = layoutOf(form);
+    if (layout.dialog)
+        if (Status s = prepareDialogs(); !s.ok()) return s;
 
     DWORD style = WS_POPUP | WS_CLIPCHILDREN;
     DWORD exStyle = 0;

@@ -45,7 +45,8 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(Form form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-    Status registerClasses();
+    Status registerClassOf(Form form);
+    Status prepareDialogs();
     Status build(Form form);
     Status buildComboList(Form form, const ControlLayout& control);
     void paint(Form form, HDC dc);
@@ -62,7 +63,7 @@ private:
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     HANDLE instanceMutex_ = nullptr;
-    bool classesRegistered_ = false;
+    std::array<bool, 3> classRegistered_{};
     std::array<Window, 3> windows_{};
     HBRUSH comboBrush_ = nullptr;
     // A handful of each, kept for the program's life: looked up in turn.
