@@ -281,6 +281,7 @@ struct Candidate {
     std::string label;
     std::wstring exe;
     std::vector<double> explain, toSplash, splashStands;
+    std::vector<double> roundRatios;  // against the minimal program's run of the same round
     int failed = 0, splashMissed = 0;
 };
 
@@ -306,7 +307,7 @@ int wmain(int argc, wchar_t** argv) {
     const int runs = std::max(1, _wtoi(argv[1]));
     const std::wstring minimal = argv[2];
     std::vector<Candidate> candidates;
-    for (int i = 3; i + 1 < argc; i += 2) candidates.push_back({narrow(argv[i]), argv[i + 1], {}, {}, {}, 0, 0});
+    for (int i = 3; i + 1 < argc; i += 2) candidates.push_back({narrow(argv[i]), argv[i + 1], {}, {}, {}, {}, 0, 0});
 
     // One run of each first, not counted: it brings the files and Wine's
     // libraries into memory for all alike.
@@ -323,8 +324,11 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<double> minimalShown;
     int minimalFailed = 0;
     for (int i = 0; i < runs; ++i) {
-        for (Candidate& c : candidates) {
+        std::vector<double> round(candidates.size(), NAN);
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            Candidate& c = candidates[k];
             if (const auto run = runDravin(c.exe)) {
+                round[k] = run->toExplain;
                 c.explain.push_back(run->toExplain);
                 c.toSplash.push_back(run->toSplash);
                 c.splashStands.push_back(run->toExplain - run->toSplash);
@@ -333,7 +337,14 @@ int wmain(int argc, wchar_t** argv) {
                 ++c.failed;
             }
         }
-        if (const auto t = runMinimal(minimal)) minimalShown.push_back(*t); else ++minimalFailed;
+        const auto t = runMinimal(minimal);
+        if (!t) {
+            ++minimalFailed;
+            continue;
+        }
+        minimalShown.push_back(*t);
+        for (std::size_t k = 0; k < candidates.size(); ++k)
+            if (!std::isnan(round[k])) candidates[k].roundRatios.push_back(round[k] / *t);
     }
 
     std::printf("Start-up under Wine: %d runs of each program in turn, after one uncounted run of each\n\n", runs);
@@ -361,6 +372,10 @@ int wmain(int argc, wchar_t** argv) {
     for (const Candidate& c : candidates) std::printf(" %16.1f", summarise(c.explain).median);
     std::printf("\n  %-38s", "ratio of medians to the minimal program");
     for (const Candidate& c : candidates) std::printf(" %16.2f", summarise(c.explain).median / m.median);
+    // Each round's programs ran back to back, so a slow phase of the machine
+    // touches both sides of its ratio alike.
+    std::printf("\n  %-38s", "median of the rounds' ratios");
+    for (const Candidate& c : candidates) std::printf(" %16.2f", summarise(c.roundRatios).median);
     std::printf("\n  %-38s %16lld\n\n", "minimal program (bytes)", fileSize(minimal));
 
     std::printf("  %-40s %9s %9s %9s %5s\n", "time in ms", "median", "min", "max", "runs");
