@@ -29,7 +29,7 @@ else
 fi
 
 # Windows' own, and only those this program calls.
-allowed='^(KERNEL32|USER32|GDI32|ADVAPI32|SHELL32|msvcrt)\.dll$'
+allowed='^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt)\.dll$'
 while read -r dll; do
   grep -Eqi "$allowed" <<<"$dll" || fail "imports $dll"
 done < <("${tools}objdump" -p "$exe" | awk '/DLL Name:/ {print $3}')
