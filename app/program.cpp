@@ -20,9 +20,12 @@ void Program::report(const RunTimeError& error) {
 }
 
 // One procedure at a time: a modal box inside a handler (a run-time error, the
-// zone question) dispatches what is queued for our windows, and a click or a
-// close that comes that way would run a second handler inside the first. It is
-// dropped; a window lost meanwhile is seen by the check once the handler ends.
+// zone question) dispatches what is queued for our windows, and the wait for
+// the wizard answers what other programs send them; a click or a close that
+// comes that way would run a second handler inside the first. It is dropped,
+// which is also what keeps a close sent to the hidden sign-up window from
+// ending the sign-up early; a window lost meanwhile is seen by the check once
+// the handler ends.
 template <typename F>
 void Program::topLevel(F&& body) {
     if (procedureRunning_) return;

@@ -409,10 +409,11 @@ LRESULT Win32WindowLayer::handle(Form form, HWND hwnd, UINT message, WPARAM wPar
         window.pressed = -1;
         return 0;
     case WM_CLOSE:
-        // Only the person closes a window, and only one they can see: the
-        // sign-up window hidden while the wizard runs must not be closed by a
-        // message from elsewhere, which would end the sign-up before its end.
-        if (events_ && IsWindowVisible(hwnd)) events_->closed(form);
+        // Hidden or not, a window asked to close goes: one that stayed loaded
+        // unseen would keep the program, and its single-instance name, alive.
+        // The sign-up window hidden while the wizard runs is safe all the same:
+        // the program drops a close that comes while a procedure runs.
+        if (events_) events_->closed(form);
         return 0;
     case WM_NCDESTROY:
         // Unload forgets a window before destroying it; one still held here

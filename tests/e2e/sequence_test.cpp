@@ -233,6 +233,15 @@ TEST(SecondCopy, EndsAtOnceWhenTheNameCannotBeOpened) {
     EXPECT_TRUE(watcher.shownBy(second.id()).empty()) << "the copy showed a window";
 }
 
+// After a program ends, nothing of it may keep a new start from showing.
+void expectANewStartShowsTheExplanation(Scene& scene) {
+    DravinProcess again = scene.start();
+    HWND next = waitForWindow(again.id(), kExplainClass);
+    EXPECT_NE(next, nullptr) << "a new start shows nothing";
+    if (next) clickClient(next, centreOf(kExplainCancel));
+    EXPECT_TRUE(again.waitForExit());
+}
+
 // Tools that close a program send a close to each of its top-level windows,
 // the dialogs' hidden owner among them. That must not leave a program without
 // a window that holds the single-instance name, so that no later start shows.
@@ -252,11 +261,23 @@ TEST(Sequence, ACloseToTheDialogsOwnerLeavesNoProgramWithoutAWindow) {
         ASSERT_TRUE(dravin.waitForExit());
     }
 
-    DravinProcess again = scene.start();
-    HWND next = waitForWindow(again.id(), kExplainClass);
-    EXPECT_NE(next, nullptr) << "a new start shows nothing";
-    if (next) clickClient(next, centreOf(kExplainCancel));
-    EXPECT_TRUE(again.waitForExit());
+    expectANewStartShowsTheExplanation(scene);
+}
+
+// Hide-window tools and scripts hide a window from outside; a close that
+// follows must still end the program, or it runs on unseen and every later
+// start ends at once.
+TEST(Sequence, ACloseToAWindowHiddenFromOutsideEndsTheProgram) {
+    Scene scene(L"hidden-close");
+    DravinProcess dravin = scene.start();
+    HWND explain = waitForWindow(dravin.id(), kExplainClass);
+    ASSERT_NE(explain, nullptr);
+    ShowWindowAsync(explain, SW_HIDE);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(explain); }));
+    ASSERT_TRUE(PostMessageW(explain, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(dravin.waitForExit()) << "the program runs on without a window";
+
+    expectANewStartShowsTheExplanation(scene);
 }
 
 TEST(Sequence, DoubleClickOnProceedActsOnce) {
